@@ -1,0 +1,35 @@
+// An OpenGL 4.1 core-profile context that needs no window: EGL on Mesa's surfaceless platform on
+// Linux, a hidden WGL window on Windows. Each platform implements this header in its own file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+class GLContext {
+public:
+    struct Impl;
+
+    // Creates a context, makes it current on the calling thread (no default framebuffer: draw
+    // into framebuffer objects) and initialises GLEW once per process. On failure returns null
+    // and, when `error` is not null, says what failed.
+    static std::unique_ptr<GLContext> Create(std::string* error);
+
+    explicit GLContext(std::unique_ptr<Impl> impl);
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    // Makes this context current on the calling thread; false when the window system refuses.
+    bool MakeCurrent();
+
+    // The handle a plug-in sees as the current context (eglGetCurrentContext /
+    // wglGetCurrentContext) while this context is current.
+    void* Native() const;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host
