@@ -1,0 +1,167 @@
+#include "RenderTarget.h"
+
+namespace fx {
+namespace {
+
+GLint GetInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+class FramebufferScope {
+public:
+    explicit FramebufferScope(GLuint framebuffer)
+        : draw_(GetInteger(GL_DRAW_FRAMEBUFFER_BINDING)), read_(GetInteger(GL_READ_FRAMEBUFFER_BINDING)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+    ~FramebufferScope() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
+    }
+    FramebufferScope(const FramebufferScope&) = delete;
+    FramebufferScope& operator=(const FramebufferScope&) = delete;
+
+private:
+    GLint draw_;
+    GLint read_;
+};
+
+class TextureScope {
+public:
+    explicit TextureScope(GLuint texture) { glBindTexture(GL_TEXTURE_2D, texture); }
+    ~TextureScope() { glBindTexture(GL_TEXTURE_2D, 0); }
+    TextureScope(const TextureScope&) = delete;
+    TextureScope& operator=(const TextureScope&) = delete;
+};
+
+// With a pixel-unpack buffer bound, a null data pointer would be read as an offset into it.
+class NoUnpackBufferScope {
+public:
+    NoUnpackBufferScope() : previous_(GetInteger(GL_PIXEL_UNPACK_BUFFER_BINDING)) {
+        if (previous_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    ~NoUnpackBufferScope() {
+        if (previous_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previous_));
+    }
+    NoUnpackBufferScope(const NoUnpackBufferScope&) = delete;
+    NoUnpackBufferScope& operator=(const NoUnpackBufferScope&) = delete;
+
+private:
+    GLint previous_;
+};
+
+class ClearStateScope {
+public:
+    ClearStateScope() : scissor_(glIsEnabled(GL_SCISSOR_TEST)) {
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour_);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask_);
+    }
+    ~ClearStateScope() {
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        glClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
+        glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
+        if (scissor_) glEnable(GL_SCISSOR_TEST);
+    }
+    ClearStateScope(const ClearStateScope&) = delete;
+    ClearStateScope& operator=(const ClearStateScope&) = delete;
+
+private:
+    GLboolean scissor_;
+    GLint viewport_[4] = {};
+    GLfloat clearColour_[4] = {};
+    GLboolean colourMask_[4] = {};
+};
+
+bool TransferTypeFor(GLenum internalFormat, GLenum* type) {
+    switch (internalFormat) {
+        case GL_RGBA8:
+            *type = GL_UNSIGNED_BYTE;
+            return true;
+        case GL_RGBA16F:
+        case GL_RGBA32F:
+            *type = GL_FLOAT;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SizeSupported(int width, int height) {
+    const GLint maxSize = GetInteger(GL_MAX_TEXTURE_SIZE);
+    return width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+}
+
+// GL errors are not queried, so an allocation that the driver refused shows as a level without
+// the size asked for.
+bool AllocateTexture(GLuint texture, int width, int height, GLenum internalFormat, GLenum type) {
+    TextureScope bound(texture);
+    NoUnpackBufferScope noUnpackBuffer;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, type,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLint allocatedWidth = 0;
+    GLint allocatedHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &allocatedWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &allocatedHeight);
+    return allocatedWidth == width && allocatedHeight == height;
+}
+
+bool AttachTexture(GLuint framebuffer, GLuint texture) {
+    FramebufferScope bound(framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+bool CreateTarget(RenderTarget& target, int width, int height, GLenum internalFormat) {
+    if (target.Exists()) return false;
+    GLenum type = 0;
+    if (!TransferTypeFor(internalFormat, &type) || !SizeSupported(width, height)) {
+        ReleaseTarget(target);
+        return false;
+    }
+    target.width = width;
+    target.height = height;
+    target.internalFormat = internalFormat;
+    glGenFramebuffers(1, &target.framebuffer);
+    glGenTextures(1, &target.texture);
+    if (target.framebuffer == 0 || target.texture == 0 ||
+        !AllocateTexture(target.texture, width, height, internalFormat, type) ||
+        !AttachTexture(target.framebuffer, target.texture)) {
+        ReleaseTarget(target);
+        return false;
+    }
+    return true;
+}
+
+void ReleaseTarget(RenderTarget& target) {
+    target.width = 0;
+    target.height = 0;
+    if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
+    if (target.renderbuffer != 0) glDeleteRenderbuffers(1, &target.renderbuffer);
+    if (target.texture != 0) glDeleteTextures(1, &target.texture);
+    target.framebuffer = 0;
+    target.renderbuffer = 0;
+    target.texture = 0;
+}
+
+void ClearTarget(const RenderTarget& target) {
+    if (!target.Exists()) return;
+    ClearStateScope restoreClearState;
+    FramebufferScope bound(target.framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, target.width, target.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+}  // namespace fx

@@ -1,0 +1,51 @@
+// A render target pairs one colour texture with a framebuffer object that has it as its only
+// attachment. Records are plain values: whoever holds one creates and releases it explicitly,
+// inside the host's GL calls, never from a destructor.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
+
+namespace fx {
+
+struct RenderTarget {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    GLenum internalFormat = 0;  // GL_RGBA8, GL_RGBA16F or GL_RGBA32F
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;    // never created here; deleted on release if someone set it
+    GLuint texture = 0;
+
+    bool Exists() const { return framebuffer != 0; }
+};
+
+// Makes a linear-filtered, edge-clamped texture without mipmaps and its framebuffer; contents
+// are undefined. Fails without touching the record when it already exists, and leaves it empty
+// when the format is not one of the three above, a side is not within 1..GL_MAX_TEXTURE_SIZE,
+// the texture cannot be allocated or the framebuffer is incomplete. Restores the draw and read
+// framebuffer bindings and leaves no texture bound.
+bool CreateTarget(RenderTarget& target, int width, int height, GLenum internalFormat);
+
+// Deletes whatever names are set and zeroes the record. Safe on an empty record.
+void ReleaseTarget(RenderTarget& target);
+
+// Clears the whole target to transparent black. Restores framebuffer bindings, viewport, clear
+// colour, scissor test and colour mask, so callers need not restore anything.
+void ClearTarget(const RenderTarget& target);
+
+// Two targets used in turn: a pass reads current(), writes other(), then flips.
+struct TargetPair {
+    std::array<RenderTarget, 2> targets;
+    std::uint8_t index = 0;
+
+    RenderTarget& current() { return targets[index]; }
+    RenderTarget& other() { return targets[index ^ 1u]; }
+    const RenderTarget& current() const { return targets[index]; }
+    const RenderTarget& other() const { return targets[index ^ 1u]; }
+    void flip() { index ^= 1u; }
+    bool BothExist() const { return targets[0].Exists() && targets[1].Exists(); }
+};
+
+}  // namespace fx

@@ -1,0 +1,87 @@
+#include "TargetPool.h"
+
+#include "Platform.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace fx {
+
+struct PoolEntry {
+    void* context = nullptr;
+    int width = 0;
+    int height = 0;
+    GLenum internalFormat = GL_RGBA8;
+    int references = 0;
+    RenderTarget target;
+
+    bool Matches(void* wantedContext, int wantedWidth, int wantedHeight) const {
+        return context == wantedContext && width == wantedWidth && height == wantedHeight &&
+               internalFormat == GL_RGBA8 && target.Exists();
+    }
+};
+
+namespace {
+
+// Entries live behind pointers so that handles stay valid while others are removed.
+std::vector<std::unique_ptr<PoolEntry>>& Entries() {
+    static std::vector<std::unique_ptr<PoolEntry>> entries;
+    return entries;
+}
+
+const RenderTarget kNoTarget{};
+
+}  // namespace
+
+const RenderTarget& PoolHandle::Target() const { return entry_ ? entry_->target : kNoTarget; }
+
+bool AcquirePooled(PoolHandle& handle, int width, int height) {
+    void* context = platform::CurrentGLContext();
+    if (context == nullptr) return false;
+    if (handle.entry_ && handle.entry_->Matches(context, width, height)) return true;
+    ReleasePooled(handle);
+
+    auto& entries = Entries();
+    auto match = std::find_if(entries.begin(), entries.end(),
+                              [&](const auto& entry) { return entry->Matches(context, width, height); });
+    if (match != entries.end()) {
+        ++(*match)->references;
+        handle.entry_ = match->get();
+        return true;
+    }
+
+    auto entry = std::make_unique<PoolEntry>();
+    entry->context = context;
+    entry->width = width;
+    entry->height = height;
+    entry->references = 1;
+    if (!CreateTarget(entry->target, width, height, GL_RGBA8)) return false;
+    handle.entry_ = entry.get();
+    entries.push_back(std::move(entry));
+    return true;
+}
+
+void ReleasePooled(PoolHandle& handle) {
+    PoolEntry* entry = handle.entry_;
+    handle.entry_ = nullptr;
+    if (entry == nullptr || --entry->references > 0) return;
+
+    auto& entries = Entries();
+    auto position = std::find_if(entries.begin(), entries.end(),
+                                 [&](const auto& candidate) { return candidate.get() == entry; });
+    if (position == entries.end()) return;
+    std::unique_ptr<PoolEntry> removed = std::move(*position);
+    entries.erase(position);
+    if (platform::CurrentGLContext() == removed->context) ReleaseTarget(removed->target);
+}
+
+std::vector<PoolEntryInfo> PoolSnapshot() {
+    std::vector<PoolEntryInfo> snapshot;
+    for (const auto& entry : Entries()) {
+        snapshot.push_back({entry->context, entry->width, entry->height, entry->references,
+                            entry->target.texture});
+    }
+    return snapshot;
+}
+
+}  // namespace fx

@@ -1,0 +1,53 @@
+// Process-wide pool of GL_RGBA8 scratch targets, shared by every instance on one GL context that
+// asks for the same size. An entry's content is only valid within the frame that cleared it.
+// Used from the host's GL thread one call at a time, so the pool has no lock.
+#pragma once
+
+#include "RenderTarget.h"
+
+#include <vector>
+
+namespace fx {
+
+struct PoolEntry;
+
+// One instance's reference to a pool entry, or empty. Not copyable: every handle counts once.
+// Released explicitly (ReleasePooled), never by the destructor.
+class PoolHandle {
+public:
+    PoolHandle() = default;
+    PoolHandle(const PoolHandle&) = delete;
+    PoolHandle& operator=(const PoolHandle&) = delete;
+
+    bool Empty() const { return entry_ == nullptr; }
+    // The shared target; an empty record when the handle is empty.
+    const RenderTarget& Target() const;
+
+private:
+    friend bool AcquirePooled(PoolHandle& handle, int width, int height);
+    friend void ReleasePooled(PoolHandle& handle);
+    PoolEntry* entry_ = nullptr;
+};
+
+// Points the handle at a target of this size on the current GL context: keeps the entry it
+// already has when that fits, else drops it and shares a matching entry or creates one. Fails
+// (handle empty, no entry left behind) when no context is current or the target cannot be made,
+// including zero, negative or oversized sides.
+bool AcquirePooled(PoolHandle& handle, int width, int height);
+
+// Empties the handle; the last reference deletes the entry's GL objects. Those are deleted only
+// while the entry's own context is current, so a release on another context never deletes
+// names that belong to that other context.
+void ReleasePooled(PoolHandle& handle);
+
+// A read-only look at the pool, in pool order, for tests and diagnostics.
+struct PoolEntryInfo {
+    void* context;
+    int width;
+    int height;
+    int references;
+    GLuint texture;
+};
+std::vector<PoolEntryInfo> PoolSnapshot();
+
+}  // namespace fx

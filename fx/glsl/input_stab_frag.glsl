@@ -1,0 +1,27 @@
+#version 410 core
+// Temporal smoothing of the input's alpha. Small changes are followed at the rate amin, changes
+// of 0.45 or more at once, so keying jitter is damped while real edge motion passes through.
+
+uniform sampler2D inputTexture;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;
+
+in vec2 uv;
+out vec4 fragColor;
+
+void main() {
+    vec4 c = texture(inputTexture, uv);
+    vec4 p = texture(prevTex, uv);
+    float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
+    float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
+
+    // A fading edge keeps last frame's colour instead of dimming to black.
+    vec3 straight = vec3(0.0);
+    if (c.a > 0.02) {
+        straight = c.rgb / c.a;
+    } else if (p.a > 1e-3) {
+        straight = p.rgb / p.a;
+    }
+    fragColor = vec4(straight * alpha, alpha);
+}
