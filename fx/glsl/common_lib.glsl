@@ -122,7 +122,7 @@ float vnoise(vec2 p)
 vec3 _m289(vec3 x) { return x - floor(x * (1.0 / 289.0)) * 289.0; }
 vec4 _m289(vec4 x) { return x - floor(x * (1.0 / 289.0)) * 289.0; }
 vec4 _perm(vec4 x) { return _m289((x * 34.0 + 1.0) * x); }
-vec4 _tis(vec4 r) { return 1.79284291400159 - 0.85373472095314 * r; } // ~ 1/sqrt(r) near r = 0.7
+vec4 _tis(vec4 r) { return 1.79284291400159 - 0.85373472095314 * r; } // inverse square root, close enough near r = 0.7
 
 float snoise(vec3 v)
 {
@@ -337,7 +337,7 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, floa
     float hw = 0.05 + 0.14 * width;
     float cb = 0.5 + inset * 0.2; // a larger inset moves the tube inside the outline
 
-    vec2 pp = uv * vec2(resolution.x / resolution.y, 1.0);
+    vec2 pp = uv * vec2(ASPECT(), 1.0);
     float nz = (fbm2(pp * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2;
 
     float b = field(uv).b;
