@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "CallingConvention.h"
+
 using FFUInt32 = std::uint32_t;
 using FFUInt64 = std::uint64_t;
 using FFInstanceID = void*;
+using FFResult = FFUInt32;
 
 union FFMixed {
     FFUInt32 UIntValue;
@@ -18,15 +21,9 @@ static_assert(sizeof(FFMixed) == sizeof(void*), "FFMixed carries a pointer");
 constexpr FFUInt32 FF_SUCCESS = 0;
 constexpr FFUInt32 FF_FAIL = 0xFFFFFFFFu;
 
-#if defined(_WIN32)
-#define FF_CALL __stdcall
-#else
-#define FF_CALL
-#endif
-
-using FFMainFunction = FFMixed(FF_CALL*)(FFUInt32 functionCode, FFMixed input, FFInstanceID instance);
-using FFLogFunction = void(FF_CALL*)(const char* message);
-using FFSetLogCallbackFunction = void(FF_CALL*)(FFLogFunction callback);
+using FFMainFunction = FFMixed(ORV_API_CALL*)(FFUInt32 functionCode, FFMixed input, FFInstanceID instance);
+using FFLogFunction = void(ORV_API_CALL*)(const char* message);
+using FFSetLogCallbackFunction = void(ORV_API_CALL*)(FFLogFunction callback);
 
 namespace ff {
 
@@ -207,7 +204,7 @@ struct GetParamEventsStruct {
     ParamEventStruct* events;
 };
 
-static_assert(sizeof(PluginInfoStruct) == 28, "plug-in info layout");
+static_assert(sizeof(PluginInfoStruct) == 32, "plug-in info layout");
 static_assert(sizeof(PluginExtendedInfoStruct) == 40, "extended info layout");
 static_assert(sizeof(SetParameterStruct) == 16, "set parameter layout");
 static_assert(sizeof(GetStringStruct) == 24, "get string layout");

@@ -1,0 +1,18 @@
+// The host boundary: every FFGL function code is answered here. The library's two exported
+// functions forward to these.
+#pragma once
+
+#include <cstddef>
+
+#include "FFGLTypes.h"
+
+namespace ff {
+
+FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance);
+void StoreLogCallback(FFLogFunction callback);
+FFLogFunction StoredLogCallback();
+
+// Live instances, for tests and diagnostics.
+std::size_t LiveInstanceCount();
+
+}  // namespace ff

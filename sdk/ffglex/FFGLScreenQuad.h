@@ -1,0 +1,25 @@
+// Two triangles over the whole viewport in one vertex array: per vertex (u, v, x, y, z), the
+// position at attribute 0 and the texture coordinate at attribute 1, (0, 0) bottom-left.
+#pragma once
+
+#include <GL/glew.h>
+
+namespace ffglex {
+
+class FFGLScreenQuad {
+public:
+    FFGLScreenQuad() = default;
+    ~FFGLScreenQuad();
+    FFGLScreenQuad(const FFGLScreenQuad&) = delete;
+    FFGLScreenQuad& operator=(const FFGLScreenQuad&) = delete;
+
+    bool Initialise();
+    void Draw() const;
+    void Release();
+
+private:
+    GLuint vertexArray_ = 0;
+    GLuint vertexBuffer_ = 0;
+};
+
+}  // namespace ffglex

@@ -1,0 +1,63 @@
+#include "ffglex/ProgramCache.h"
+
+#include <algorithm>
+
+namespace ffglex {
+
+ProgramCache& ProgramCache::Instance() {
+    static ProgramCache cache;
+    return cache;
+}
+
+std::string ProgramCache::MakeKey(const std::string& vertex, const std::string& geometry,
+                                  const std::string& fragment) {
+    std::string key;
+    key.reserve(vertex.size() + geometry.size() + fragment.size() + 3);
+    for (const std::string* text : {&vertex, &geometry, &fragment}) {
+        key += *text;
+        key += '\x01';
+    }
+    return key;
+}
+
+GLuint ProgramCache::Acquire(void* context, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Entry& entry : entries_) {
+        if (entry.context == context && entry.key == key && glIsProgram(entry.program)) {
+            ++entry.useCount;
+            return entry.program;
+        }
+    }
+    return 0;
+}
+
+void ProgramCache::Add(void* context, std::string key, GLuint program) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back({context, std::move(key), program, 1});
+}
+
+void ProgramCache::Release(void* context, GLuint program) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.context == context && entry.program == program;
+    });
+    if (it == entries_.end()) return;
+    if (--it->useCount > 0) return;
+    if (glIsProgram(it->program)) glDeleteProgram(it->program);
+    entries_.erase(it);
+}
+
+std::size_t ProgramCache::EntryCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.size();
+}
+
+int ProgramCache::UseCount(void* context, GLuint program) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& entry : entries_) {
+        if (entry.context == context && entry.program == program) return entry.useCount;
+    }
+    return 0;
+}
+
+}  // namespace ffglex

@@ -1,0 +1,26 @@
+// The clock behind the `time`, `deltaTime` and `frame` uniforms. With the environment variable
+// FX_DEMO_CLOCK present (any value), time follows the host's transport so renders repeat frame
+// for frame; otherwise it is wall-clock time since the instance was constructed.
+#pragma once
+
+#include <chrono>
+
+namespace ffglqs {
+
+struct ClockState {
+    float time = 0.0f;
+    float deltaTime = 0.0f;
+    int frame = 0;
+    float lastTime = 0.0f;
+    std::chrono::system_clock::time_point start = std::chrono::system_clock::now();
+};
+
+// Looked up once per process, on first use.
+bool DemoClockEnabled();
+
+// Host time modulo 4096 s; the step never goes backwards and never exceeds a quarter second.
+void AdvanceDemoClock(ClockState& clock, double hostTime);
+void AdvanceWallClock(ClockState& clock, std::chrono::system_clock::time_point now);
+void AdvanceClock(ClockState& clock, double hostTime);
+
+}  // namespace ffglqs

@@ -1,0 +1,130 @@
+#include "ffglqs/Plugin.h"
+
+namespace ffglqs {
+
+const char* const kFragmentHeader =
+    "#version 410 core\n"
+    "out vec4 fragColor;\n"
+    "uniform vec2 resolution;\n"
+    "uniform float time;\n"
+    "uniform float deltaTime;\n"
+    "uniform int frame;\n"
+    "uniform float bpm;\n"
+    "uniform float phase;\n"
+    "in vec2 i_uv;\n"
+    "uniform sampler2D inputTexture;\n";
+
+namespace {
+
+bool StartsGroup(const std::vector<std::shared_ptr<Param>>& params, std::size_t i, FFUInt32 first,
+                 std::size_t count) {
+    if (i + count > params.size()) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (params[i + k]->GetType() != first + k) return false;
+    }
+    return true;
+}
+
+std::size_t ColourGroupSize(const std::vector<std::shared_ptr<Param>>& params, std::size_t i) {
+    if (StartsGroup(params, i, ff::TypeRed, 3)) return 3;
+    if (StartsGroup(params, i, ff::TypeHue, 4)) return 4;
+    return 1;
+}
+
+const char* UniformPrefix(FFUInt32 type, std::size_t groupSize) {
+    if (groupSize == 3) return "uniform vec3 ";
+    if (groupSize == 4) return "uniform vec4 ";
+    if (type == ff::TypeBoolean || type == ff::TypeEvent) return "uniform bool ";
+    if (type == ff::TypeBuffer) return nullptr;
+    return "uniform float ";
+}
+
+}  // namespace
+
+std::string BuildParamUniformLines(const std::vector<std::shared_ptr<Param>>& params) {
+    std::string lines;
+    for (std::size_t i = 0; i < params.size();) {
+        const std::size_t group = ColourGroupSize(params, i);
+        if (const char* prefix = UniformPrefix(params[i]->GetType(), group)) {
+            lines += prefix;
+            lines += params[i]->GetName();
+            lines += ";\n";
+        }
+        i += group;
+    }
+    return lines;
+}
+
+Plugin::Plugin() = default;
+
+std::string Plugin::BuildMainFragmentText() const {
+    return kFragmentHeader + BuildParamUniformLines(GetParams()) + fragmentCode_;
+}
+
+void Plugin::SetParamDisplayName(FFUInt32 index, std::string displayName) {
+    if (Param* param = GetParam(index)) param->SetDisplayName(std::move(displayName));
+}
+
+FFResult Plugin::InitGL(const FFGLViewportStruct& viewport) {
+    if (!shader_.Compile(vertexCode_, BuildMainFragmentText())) return FF_FAIL;
+    if (!quad_.Initialise()) return FF_FAIL;
+    if (Init() != FF_SUCCESS) return FF_FAIL;
+    StoreViewport(viewport);
+    return FF_SUCCESS;
+}
+
+FFResult Plugin::DeInitGL() {
+    shader_.FreeGLResources();
+    quad_.Release();
+    Clean();
+    return FF_SUCCESS;
+}
+
+FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
+    if (!IsConnected()) Connect();
+    AdvanceClock(clock_, GetHostTime());
+    if (!shader_.IsReady()) return FF_FAIL;
+
+    shader_.Use();
+    SendDefaultUniforms(shader_);
+    SendParams(shader_);
+    Update();
+    const FFResult result = Render(frame);
+    for (const auto& param : GetParams()) {
+        if (param->GetType() == ff::TypeEvent) param->SetValue(0.0f);
+    }
+    shader_.Unuse();
+    return result;
+}
+
+void Plugin::SendDefaultUniforms(ffglex::FFGLShader& shader) {
+    const FFGLViewportStruct& viewport = GetViewport();
+    shader.Set("time", clock_.time);
+    shader.Set("deltaTime", clock_.deltaTime);
+    shader.Set("frame", clock_.frame);
+    shader.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+    shader.Set("bpm", GetBeat().bpm);
+    shader.Set("phase", GetBeat().barPhase);
+}
+
+void Plugin::SendParams(ffglex::FFGLShader& shader) {
+    const auto& params = GetParams();
+    for (std::size_t i = 0; i < params.size();) {
+        const std::size_t group = ColourGroupSize(params, i);
+        const Param& first = *params[i];
+        const FFUInt32 type = first.GetType();
+        if (group == 3) {
+            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(), params[i + 2]->GetValue());
+        } else if (group == 4) {
+            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(), params[i + 2]->GetValue(),
+                       params[i + 3]->GetValue());
+        } else if (type == ff::TypeBoolean || type == ff::TypeEvent) {
+            shader.Set(first.GetName(), first.GetValue() != 0.0f ? 1 : 0);
+        } else if (type != ff::TypeBuffer && !IsTextType(type)) {
+            shader.Set(first.GetName(), first.GetValue());
+        }
+        i += group;
+    }
+}
+
+}  // namespace ffglqs
