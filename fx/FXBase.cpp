@@ -1,0 +1,110 @@
+#include "FXBase.h"
+
+#include <algorithm>
+
+#include "CommonParams.h"
+#include "FieldShaders.h"
+#include "FramePipeline.h"
+#include "ShaderAssembly.h"
+
+FXBase::FXBase() = default;
+
+FXBase::~FXBase() = default;
+
+void FXBase::EnableState(float scale, int iterationsPerFrame) {
+    config_.state = true;
+    config_.stateScale = scale;
+    config_.stateIterations = std::max(1, iterationsPerFrame);
+}
+
+void FXBase::EnableHistory(int pastFrames, float scale, float intervalSeconds) {
+    config_.historyCount = std::clamp(pastFrames, 0, 4);
+    config_.historyScale = scale;
+    config_.historyInterval = intervalSeconds;
+}
+
+void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixedHeight) {
+    config_.pre = true;
+    config_.preScale = scale;
+    config_.prePixelBudget = pixelBudget;
+    config_.preFixedWidth = fixedWidth;
+    config_.preFixedHeight = fixedHeight;
+}
+
+void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial, int maskKind) {
+    config_.autoDebrisMaterial = std::clamp(autoDebrisMaterial, 0, 9);
+    config_.make3D = make3D;
+
+    orv::fx::CommonParamChoices choices;
+    choices.addMotion = FindParam("Motion_Sens") == nullptr;
+    config_.motionField = choices.addMotion;
+    config_.motionReveal = choices.addMotion;
+    config_.genericInertia = orv::fx::NeedsGenericInertia(fragmentSource);
+    choices.add3D = make3D;
+    choices.mask = orv::fx::MaskDefaultFromKind(maskKind);
+    for (auto& param : orv::fx::MakeCommonParams(choices)) AddParam(std::move(param));
+
+    for (FFUInt32 i = 0; i < GetNumParams(); ++i) {
+        SetParamDisplayName(i, orv::fx::DisplayNameFor(GetParam(i)->GetName()));
+    }
+
+    orv::fx::AssemblySwitches switches;
+    switches.genericInertia = config_.genericInertia;
+    switches.make3D = make3D;
+    switches.motionReveal = config_.motionReveal;
+    switches.brand = config_.brand;
+    SetFragmentShader(orv::fx::AssembleMainFragment(fragmentSource, switches));
+    if (config_.pre) preText_ = orv::fx::AssemblePreFragment(fragmentSource);
+    if (config_.state) stateText_ = orv::fx::AssembleStateFragment(fragmentSource);
+}
+
+std::shared_ptr<ffglqs::Param> FXBase::FindParam(const std::string& name) const {
+    for (const auto& param : GetParams()) {
+        if (param->GetName() == name) return param;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ffglqs::ParamOption> FXBase::FindOptionParam(const std::string& name) const {
+    return std::dynamic_pointer_cast<ffglqs::ParamOption>(FindParam(name));
+}
+
+std::shared_ptr<ffglqs::ParamText> FXBase::FindTextParam(const std::string& name) const {
+    return std::dynamic_pointer_cast<ffglqs::ParamText>(FindParam(name));
+}
+
+float FXBase::ParamValue(const std::string& name, float fallback) const {
+    const auto param = FindParam(name);
+    return param != nullptr ? param->GetValue() : fallback;
+}
+
+bool FXBase::CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
+    return program.Compile(GetVertexCode(), ffglqs::kFragmentHeader + ffglqs::BuildParamUniformLines(GetParams()) +
+                                                assembledText);
+}
+
+bool FXBase::CompileFrameworkPrograms() {
+    const std::string vertex(orv::glsl::fullscreen_vert);
+    auto compile = [&vertex](ffglex::FFGLShader& program, std::string_view fragment) {
+        return program.Compile(vertex, std::string(fragment));
+    };
+    orv::fx::FrameworkPrograms& p = programs_;
+    return compile(p.mask, orv::glsl::mask_frag) && compile(p.blur, orv::glsl::blur_frag) &&
+           (!config_.motionField || compile(p.motion, orv::glsl::motion_frag)) &&
+           (!config_.state || CompileMemoryProgram(p.state, stateText_)) &&
+           (!config_.pre || CompileMemoryProgram(p.pre, preText_)) &&
+           (config_.historyCount == 0 || compile(p.copy, orv::glsl::copy_frag)) &&
+           compile(p.physics, orv::glsl::physics_frag) &&
+           compile(p.inputStabiliser, orv::glsl::input_stab_frag) &&
+           compile(p.fieldStabiliser, orv::glsl::field_stab_frag) &&
+           (!config_.genericInertia || compile(p.inertia, orv::glsl::inertia_frag));
+}
+
+FFResult FXBase::Init() { return CompileFrameworkPrograms() ? FF_SUCCESS : FF_FAIL; }
+
+void FXBase::Clean() {
+    programs_.ReleaseAll();
+    orv::fx::ReleasePipelineGL(pipeline_);
+}
+
+FFResult FXBase::Render(const ProcessOpenGLStruct& frame) { return orv::fx::FramePipeline(*this, frame).Run(); }

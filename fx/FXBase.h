@@ -1,0 +1,88 @@
+// The effect framework between the plug-in layer and a concrete effect. An effect declares its
+// own parameters, chooses features and hands over the body of its fragment shader through
+// SetupEffect; FXBase adds the common parameters, assembles and compiles the programs, and runs
+// the per-frame pipeline of analysis passes, the effect's main pass and the output passes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "FrameworkPrograms.h"
+#include "PipelineState.h"
+#include "ffglqs/Effect.h"
+#include "ffglqs/Param.h"
+
+namespace orv::fx {
+class FramePipeline;
+}
+
+class FXBase : public ffglqs::Effect {
+public:
+    // Fixed once SetupEffect has run.
+    struct Config {
+        int autoDebrisMaterial = 0;
+        bool motionField = false;
+        bool motionReveal = false;
+        bool genericInertia = false;
+        bool make3D = false;
+        bool brand = false;
+        bool state = false;
+        float stateScale = 1.0f;
+        int stateIterations = 1;
+        int historyCount = 0;
+        float historyScale = 0.5f;
+        float historyInterval = 0.1f;
+        bool pre = false;
+        float preScale = 0.5f;
+        double prePixelBudget = 1036800.0;
+        int preFixedWidth = 0;
+        int preFixedHeight = 0;
+    };
+
+    FXBase();
+    ~FXBase() override;
+
+    // The first parameter in list order whose internal name equals `name` byte for byte.
+    std::shared_ptr<ffglqs::Param> FindParam(const std::string& name) const;
+    std::shared_ptr<ffglqs::ParamOption> FindOptionParam(const std::string& name) const;
+    std::shared_ptr<ffglqs::ParamText> FindTextParam(const std::string& name) const;
+
+    const Config& GetConfig() const { return config_; }
+    const std::string& GetPreText() const { return preText_; }
+    const std::string& GetStateText() const { return stateText_; }
+    const orv::fx::PipelineState& GetPipelineState() const { return pipeline_; }
+
+protected:
+    // Feature switches, called by an effect's constructor before SetupEffect.
+    void EnableState(float scale = 1.0f, int iterationsPerFrame = 1);
+    void EnableHistory(int pastFrames, float scale = 0.5f, float intervalSeconds = 0.1f);
+    void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
+    void EnableBrand() { config_.brand = true; }
+
+    // Last call of an effect's constructor. maskKind: 0 person by alpha, 1 person by luma key,
+    // 2 full frame; autoDebrisMaterial is clamped to 0..9.
+    void SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial, int maskKind);
+
+    virtual void OnBeforeMainDraw() {}
+    virtual void OnAfterMainDraw() {}
+    virtual void OnMainPassBegin() {}
+    virtual void OnBrandUniforms(GLuint mainProgram) {}
+    virtual void OnBrandAfterDraw() {}
+
+    FFResult Init() override;
+    FFResult Render(const ProcessOpenGLStruct& frame) override;
+    void Clean() override;
+
+private:
+    float ParamValue(const std::string& name, float fallback) const;
+    bool CompileFrameworkPrograms();
+    bool CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText);
+
+    Config config_;
+    std::string preText_;
+    std::string stateText_;
+    orv::fx::FrameworkPrograms programs_;
+    orv::fx::PipelineState pipeline_;
+
+    friend class orv::fx::FramePipeline;
+};

@@ -1,0 +1,82 @@
+// One frame of FXBase's render hook: the analysis passes, the effect's main pass and the output
+// pass, in a fixed order. Lives on the stack for the duration of one frame; everything that
+// must survive the frame is in the instance's PipelineState.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <initializer_list>
+
+#include "FFGLTypes.h"
+#include "PipelineMath.h"
+
+class FXBase;
+
+namespace ffglex {
+class FFGLShader;
+}
+
+namespace orv::fx {
+
+class FramePipeline {
+public:
+    FramePipeline(FXBase& effect, const ProcessOpenGLStruct& frame);
+    FFResult Run();
+
+private:
+    struct Binding {
+        GLuint unit;
+        const char* sampler;
+        GLuint texture;
+    };
+
+    bool ReadInput();
+    void RunStabSection();
+    void RunFieldsSection();
+    void RunMainSection();
+    void RunBlitSection();
+
+    bool EnsureFieldGrid(int height);
+    bool EnsureStabiliser(int width, int height);
+    bool EnsureReveal();
+    void RunInputStabiliser(float ce);
+    void RunRevealHistory(GLuint previousStabilised);
+    void RunMaskAndBlur();
+    void RunFieldStabiliser(float ce, float edgeSmooth);
+    void RunMotion();
+    void RunPhysics();
+    void RunInertiaPrefilter();
+
+    // Binds the target, draws the program over it with these textures and unbinds them again.
+    template <typename Uniforms>
+    void DrawPass(const ::fx::RenderTarget& target, ffglex::FFGLShader& program,
+                  std::initializer_list<Binding> textures, Uniforms&& setUniforms);
+    void BindMainTextures(std::initializer_list<Binding> textures);
+
+    float Param(const char* name, float fallback) const;
+
+    FXBase& effect_;
+    PipelineState& state_;
+    PipelineProgress& progress_;
+    const ProcessOpenGLStruct& frame_;
+
+    GLint hostViewport_[4] = {0, 0, 0, 0};
+    GLuint hostTexture_ = 0;
+    GLuint inputTexture_ = 0;  // the host's texture, or its stabilised copy once made
+    int inputAllocatedWidth_ = 1;
+    int inputAllocatedHeight_ = 1;
+    float maxU_ = 1.0f;
+    float maxV_ = 1.0f;
+    float fieldTexelX_ = 1.0f / kFieldWidth;
+    float fieldTexelY_ = 1.0f;
+    float maskMode_ = 0.0f;
+    float lumaKey_ = 0.12f;
+    float renderScale_ = 1.0f;
+    Size renderSize_ = {16, 16};
+    bool largeOutput_ = false;
+    bool revealActive_ = false;
+    bool revealRan_ = false;
+    bool drewScaled_ = false;
+};
+
+}  // namespace orv::fx

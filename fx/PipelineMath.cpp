@@ -1,0 +1,65 @@
+#include "PipelineMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv::fx {
+
+int Nearest(double x) { return static_cast<int>(std::lround(x)); }
+
+float AutoRenderScale(int viewportWidth, int viewportHeight) {
+    const double pixels = static_cast<double>(viewportWidth) * static_cast<double>(viewportHeight);
+    if (pixels <= 1.0) return 1.0f;
+    const double scale = std::sqrt(kAutoScalePixels / pixels);
+    return scale < 0.92 ? static_cast<float>(scale) : 1.0f;
+}
+
+float RenderScale(bool hasOption, float optionValue, int viewportWidth, int viewportHeight) {
+    if (hasOption && std::isfinite(optionValue)) {
+        switch (Nearest(optionValue)) {
+            case 1: return 1.0f;
+            case 2: return 0.75f;
+            case 3: return 0.5f;
+            default: break;
+        }
+    }
+    return AutoRenderScale(viewportWidth, viewportHeight);
+}
+
+Size RenderSize(int viewportWidth, int viewportHeight, float scale) {
+    return {std::max(16, Nearest(viewportWidth * static_cast<double>(scale))),
+            std::max(16, Nearest(viewportHeight * static_cast<double>(scale)))};
+}
+
+int FieldHeight(int hostWidth, int hostHeight) {
+    const double width = std::max(1, hostWidth);
+    const double height = std::max(1, hostHeight);
+    return std::max(16, Nearest(height * kFieldWidth / width));
+}
+
+bool IsLargeOutput(bool genericInertia, Size renderSize) {
+    return genericInertia && static_cast<double>(renderSize.width) * renderSize.height > kInertiaFS;
+}
+
+float NextFrameInterval(double& lastTime, double now) {
+    float interval = 1.0f / 60.0f;
+    if (lastTime >= 0.0 && lastTime < now) {
+        interval = static_cast<float>(std::clamp(now - lastTime, 1.0 / 240.0, 1.0 / 15.0));
+    }
+    lastTime = now;
+    return interval;
+}
+
+float PerFrame(float ratePer60th, float interval) { return std::pow(ratePer60th, 60.0f * interval); }
+
+float StabiliserFollow(float edgeSmooth, float interval) { return PerFrame(0.9f * edgeSmooth, interval); }
+
+float TrailDecay(float decay, float interval) { return PerFrame(std::clamp(decay, 0.0f, 0.999f), interval); }
+
+float AdvanceBarClock(BarClock& clock, float phase) {
+    if (clock.previousPhase - 0.5f > phase) clock.counter += 1.0f;
+    clock.previousPhase = phase;
+    return clock.counter + phase;
+}
+
+}  // namespace orv::fx

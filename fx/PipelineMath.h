@@ -1,0 +1,44 @@
+// The numbers the frame pipeline derives each frame: render scale and size, field-grid height,
+// frame interval, per-frame rates of time-based smoothing, and the bar clock.
+#pragma once
+
+#include "PipelineState.h"
+
+namespace orv::fx {
+
+constexpr int kFieldWidth = 480;
+// 3840 x 2160: larger outputs are drawn at about this pixel count under the "Auto" scale.
+constexpr double kAutoScalePixels = 8294400.0;
+// Above this many rendered pixels the inertia low-pass runs once on the field grid (kInertiaFS).
+constexpr double kInertiaFS = 4000000.0;
+
+struct Size {
+    int width;
+    int height;
+};
+
+// Rounded to the nearest integer, halves away from zero.
+int Nearest(double x);
+
+float AutoRenderScale(int viewportWidth, int viewportHeight);
+// From the "Render_Scale" option index: 1 full, 2 75 %, 3 50 %; anything else is automatic.
+float RenderScale(bool hasOption, float optionValue, int viewportWidth, int viewportHeight);
+Size RenderSize(int viewportWidth, int viewportHeight, float scale);
+// The field grid is 480 texels wide and keeps the aspect of the size the host last gave.
+int FieldHeight(int hostWidth, int hostHeight);
+bool IsLargeOutput(bool genericInertia, Size renderSize);
+
+// Host time step clamped to [1/240, 1/15] s; 1/60 without a valid previous time.
+float NextFrameInterval(double& lastTime, double now);
+
+// Constants stated per 1/60 s, raised to the frame's length so their effect per second holds.
+float PerFrame(float ratePer60th, float interval);
+// ce of the stabilisers: (0.9 * Edge_Smooth) per 1/60 s.
+float StabiliserFollow(float edgeSmooth, float interval);
+// Trail decay of the motion and reveal passes: clamp(decay, 0, 0.999) per 1/60 s.
+float TrailDecay(float decay, float interval);
+
+// Counts a bar whenever the phase falls back by more than half; returns counter + phase.
+float AdvanceBarClock(BarClock& clock, float phase);
+
+}  // namespace orv::fx
