@@ -1,0 +1,333 @@
+#include "Arguments.h"
+
+#include "NumberText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace ffhost {
+namespace {
+
+const char* const kVideoExtensions[] = {".mp4", ".mov", ".mkv", ".webm", ".avi", ".m4v", ".gif", ".mpg", ".mpeg"};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string ExtensionOf(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : Lower(name.substr(dot));
+}
+
+bool IsVideoExtension(const std::string& extension) {
+    return std::find(std::begin(kVideoExtensions), std::end(kVideoExtensions), extension) != std::end(kVideoExtensions);
+}
+
+std::string VideoExtensionList() {
+    std::string list;
+    for (const char* extension : kVideoExtensions) list += (list.empty() ? "" : ", ") + std::string(extension);
+    return list;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+// A frame pattern holds exactly one number field, %d or %0Nd.
+bool CheckPattern(const std::string& path, std::string* error) {
+    const std::size_t percent = path.find('%');
+    std::size_t at = percent + 1;
+    while (at < path.size() && std::isdigit(static_cast<unsigned char>(path[at]))) ++at;
+    const bool oneField = at < path.size() && path[at] == 'd' && path.find('%', at) == std::string::npos;
+    if (oneField && ExtensionOf(path) == ".png") return true;
+    *error = "frame pattern '" + path + "' must hold one number field and end in .png, such as frames/%04d.png";
+    return false;
+}
+
+bool ParseWholeNumber(const std::string& option, const std::string& text, int low, int high, int* value,
+                      std::string* error) {
+    if (ParseInteger(text, value) && *value >= low && *value <= high) return true;
+    *error = option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", got '" +
+             text + "'";
+    return false;
+}
+
+bool ParsePositive(const std::string& option, const std::string& text, double high, double* value,
+                   std::string* error) {
+    if (ParseNumber(text, value) && *value > 0.0 && *value <= high) return true;
+    *error = option + " wants a number above 0 and at most " + FormatNumber(high) + ", got '" + text + "'";
+    return false;
+}
+
+// The parser's view of one command: which options it takes and what each does with its value.
+struct OptionTable {
+    std::map<std::string, std::function<bool(const std::string&, std::string*)>> withValue;
+    std::map<std::string, std::function<void()>> flags;
+};
+
+OptionTable InfoOptions(Command* command) {
+    OptionTable table;
+    table.flags["--json"] = [command] { command->json = true; };
+    return table;
+}
+
+OptionTable RenderOptionTable(Command* command) {
+    RenderOptions& r = command->render;
+    OptionTable table;
+    table.withValue["--input"] = [&r](const std::string& v, std::string* e) { return ClassifyInput(v, &r.input, e); };
+    table.withValue["--output"] = [&r](const std::string& v, std::string* e) {
+        OutputSpec output;
+        if (!ClassifyOutput(v, &output, e)) return false;
+        r.output = output;
+        return true;
+    };
+    table.withValue["--contact-sheet"] = [&r](const std::string& v, std::string* e) {
+        if (ExtensionOf(v) == ".png" && v.find('%') == std::string::npos) {
+            r.contactSheet = v;
+            return true;
+        }
+        *e = "--contact-sheet wants a .png file name, such as sheet.png, got '" + v + "'";
+        return false;
+    };
+    table.withValue["--sheet-columns"] = [&r](const std::string& v, std::string* e) {
+        return ParseWholeNumber("--sheet-columns", v, 1, kMaxSheetColumns, &r.sheetColumns, e);
+    };
+    table.withValue["--sheet-tiles"] = [&r](const std::string& v, std::string* e) {
+        return ParseWholeNumber("--sheet-tiles", v, 1, kMaxSheetTiles, &r.sheetTiles, e);
+    };
+    table.withValue["--size"] = [&r](const std::string& v, std::string* e) {
+        FrameSize size;
+        if (!ParseFrameSize(v, &size, e)) return false;
+        r.size = size;
+        return true;
+    };
+    table.withValue["--frames"] = [&r](const std::string& v, std::string* e) {
+        int frames = 0;
+        if (!ParseWholeNumber("--frames", v, 1, kMaxFrames, &frames, e)) return false;
+        r.frames = frames;
+        return true;
+    };
+    table.withValue["--fps"] = [&r](const std::string& v, std::string* e) {
+        double fps = 0.0;
+        if (!ParsePositive("--fps", v, kMaxFps, &fps, e)) return false;
+        r.fps = fps;
+        return true;
+    };
+    table.withValue["--bpm"] = [&r](const std::string& v, std::string* e) {
+        return ParsePositive("--bpm", v, kMaxBpm, &r.bpm, e);
+    };
+    table.withValue["--param"] = [&r](const std::string& v, std::string* e) {
+        const std::size_t equals = v.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            r.params.push_back(v);
+            return true;
+        }
+        *e = "--param wants NAME=VALUE, such as --param Palette=Fire or --param \"Line Width=0.7\", got '" + v + "'";
+        return false;
+    };
+    table.withValue["--background"] = [&r](const std::string& v, std::string* e) {
+        return ParseBackground(v, &r.background, e);
+    };
+    table.flags["--realtime"] = [&r] { r.realtime = true; };
+    table.flags["--quiet"] = [&r] { r.quiet = true; };
+    table.flags["-q"] = [&r] { r.quiet = true; };
+    return table;
+}
+
+bool IsHelpFlag(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// Reads the options after "COMMAND PLUGIN". Accepts "--name value" and "--name=value".
+bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const OptionTable& table,
+                  const std::string& commandName, std::string* error) {
+    for (std::size_t i = first; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.rfind("--", 0) == 0 && equals != std::string::npos ? arg.substr(0, equals) : arg;
+        const auto flag = table.flags.find(name);
+        if (flag != table.flags.end() && name == arg) {
+            flag->second();
+            continue;
+        }
+        const auto option = table.withValue.find(name);
+        if (option == table.withValue.end()) {
+            const bool looksLikeOption = !arg.empty() && arg[0] == '-';
+            *error = looksLikeOption ? "unknown option '" + name + "' for " + commandName + " (ffhost " + commandName +
+                                           " --help lists its options)"
+                                     : "unexpected argument '" + arg + "': " + commandName +
+                                           " takes one plug-in path, then options";
+            return false;
+        }
+        std::string value;
+        if (name != arg) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            *error = name + " needs a value (ffhost " + commandName + " --help shows an example)";
+            return false;
+        }
+        if (!option->second(value, error)) return false;
+    }
+    return true;
+}
+
+bool CheckRenderCombination(const RenderOptions& r, std::string* error) {
+    const bool video = r.output && r.output->kind == OutputKind::Video;
+    if (video && r.background.kind == Background::Kind::None) {
+        *error = "video keeps no alpha: use --background checker or a colour such as --background '#202020'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error) {
+    if (text.empty()) {
+        *error = "--input is empty: give 'demo', a .png file, a folder of .png files or a video";
+        return false;
+    }
+    if (text == "demo") {
+        *input = {InputKind::Demo, ""};
+        return true;
+    }
+    const std::string extension = ExtensionOf(text);
+    if (text.find('%') != std::string::npos) {
+        if (!CheckPattern(text, error)) return false;
+        *input = {InputKind::PngPattern, text};
+    } else if (EndsWithSeparator(text) || IsDirectory(text) || extension.empty()) {
+        *input = {InputKind::PngFolder, text};
+    } else if (extension == ".png") {
+        *input = {InputKind::PngFile, text};
+    } else if (IsVideoExtension(extension)) {
+        *input = {InputKind::Video, text};
+    } else {
+        *error = "cannot read '" + text + "' as input: use 'demo', a .png file, a folder of .png files, a pattern " +
+                 "such as frames/%04d.png, or a video (" + VideoExtensionList() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* error) {
+    if (text.empty()) {
+        *error = "--output is empty: give a folder, a .png file, a pattern such as out/%04d.png, or a video";
+        return false;
+    }
+    const std::string extension = ExtensionOf(text);
+    if (text.find('%') != std::string::npos) {
+        if (!CheckPattern(text, error)) return false;
+        *output = {OutputKind::PngPattern, text};
+    } else if (EndsWithSeparator(text) || IsDirectory(text) || extension.empty()) {
+        *output = {OutputKind::PngFolder, text};
+    } else if (extension == ".png") {
+        *output = {OutputKind::PngFile, text};
+    } else if (IsVideoExtension(extension)) {
+        *output = {OutputKind::Video, text};
+    } else {
+        *error = "cannot write '" + text + "': use a folder, a .png file, a pattern such as out/%04d.png, or a " +
+                 "video (" + VideoExtensionList() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ParseFrameSize(const std::string& text, FrameSize* size, std::string* error) {
+    const std::size_t x = Lower(text).find('x');
+    int width = 0, height = 0;
+    const bool numbers = x != std::string::npos && ParseInteger(text.substr(0, x), &width) &&
+                         ParseInteger(text.substr(x + 1), &height);
+    const int maxSide = static_cast<int>(kMaxFrameSide);
+    if (numbers && width >= 1 && height >= 1 && width <= maxSide && height <= maxSide) {
+        *size = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+        return true;
+    }
+    *error = "--size wants WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxFrameSide) +
+             ", such as 1280x720, got '" + text + "'";
+    return false;
+}
+
+bool ParseBackground(const std::string& text, Background* background, std::string* error) {
+    const std::string lower = Lower(text);
+    if (lower == "checker") {
+        *background = {};
+        return true;
+    }
+    if (lower == "none") {
+        *background = {Background::Kind::None, 0, 0, 0};
+        return true;
+    }
+    int rgb[3] = {-1, -1, -1};
+    if (lower.size() == 7 && lower[0] == '#' &&
+        std::all_of(lower.begin() + 1, lower.end(), [](unsigned char c) { return std::isxdigit(c); })) {
+        for (int i = 0; i < 3; ++i) rgb[i] = std::stoi(lower.substr(1 + 2 * i, 2), nullptr, 16);
+    } else {
+        const std::size_t c1 = text.find(','), c2 = c1 == std::string::npos ? c1 : text.find(',', c1 + 1);
+        const bool parsed = c2 != std::string::npos && ParseInteger(text.substr(0, c1), &rgb[0]) &&
+                            ParseInteger(text.substr(c1 + 1, c2 - c1 - 1), &rgb[1]) &&
+                            ParseInteger(text.substr(c2 + 1), &rgb[2]);
+        if (!parsed) rgb[0] = -1;
+    }
+    if (std::all_of(std::begin(rgb), std::end(rgb), [](int c) { return c >= 0 && c <= 255; })) {
+        *background = {Background::Kind::Colour, static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+                       static_cast<std::uint8_t>(rgb[2])};
+        return true;
+    }
+    *error = "--background wants checker, none, #RRGGBB or R,G,B (0 to 255 each), got '" + text + "'";
+    return false;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Command* command, std::string* error) {
+    *command = Command{};
+    if (args.empty()) {
+        *error = "no command given: try 'ffhost render PLUGIN' or 'ffhost info PLUGIN' (ffhost --help lists all)";
+        return false;
+    }
+    const std::string& verb = args[0];
+    if (IsHelpFlag(verb) || verb == "help") {
+        command->kind = CommandKind::Help;
+        command->helpTopic = args.size() > 1 ? args[1] : "";
+        return true;
+    }
+    if (verb == "--version") {
+        command->kind = CommandKind::Version;
+        return true;
+    }
+    if (verb != "info" && verb != "render") {
+        *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN' or 'ffhost render PLUGIN' " +
+                 "(ffhost --help lists all)";
+        return false;
+    }
+    if (std::any_of(args.begin() + 1, args.end(), IsHelpFlag)) {
+        command->kind = CommandKind::Help;
+        command->helpTopic = verb;
+        return true;
+    }
+    if (args.size() < 2 || args[1].empty() || args[1][0] == '-') {
+        *error = verb + " needs the plug-in library first: ffhost " + verb + " path/to/Plugin.so";
+        return false;
+    }
+    command->plugin = args[1];
+    if (verb == "info") {
+        command->kind = CommandKind::Info;
+        return ParseOptions(args, 2, InfoOptions(command), verb, error);
+    }
+    command->kind = CommandKind::Render;
+    if (!ParseOptions(args, 2, RenderOptionTable(command), verb, error)) return false;
+    if (!command->render.output && command->render.contactSheet.empty()) {
+        command->render.output = OutputSpec{OutputKind::PngFolder, kDefaultOutputFolder};
+    }
+    return CheckRenderCombination(command->render, error);
+}
+
+}  // namespace ffhost

@@ -1,0 +1,96 @@
+// The command line of ffhost: what the user asked for, checked as far as it can be without
+// loading the plug-in. Anything wrong here is a usage error (exit code 2) whose message says
+// how to put it right.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ffhost {
+
+enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+
+enum class CommandKind { Help, Version, Info, Render };
+
+struct FrameSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+enum class InputKind { Demo, PngFile, PngFolder, PngPattern, Video };
+
+struct InputSpec {
+    InputKind kind = InputKind::Demo;
+    std::string path;  // empty for the demo
+};
+
+enum class OutputKind { PngFolder, PngFile, PngPattern, Video };
+
+struct OutputSpec {
+    OutputKind kind = OutputKind::PngFolder;
+    std::string path;
+};
+
+// What shows through transparent pixels where a format has no alpha (video) or where the
+// user asked for it (contact sheet).
+struct Background {
+    enum class Kind { Checker, Colour, None };
+    Kind kind = Kind::Checker;
+    std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+struct RenderOptions {
+    InputSpec input;
+    std::optional<OutputSpec> output;    // none when only a contact sheet is wanted
+    std::string contactSheet;            // PNG path, empty for none
+    int sheetColumns = 4;
+    int sheetTiles = 12;
+    std::optional<FrameSize> size;       // default: the input's size, or the demo's
+    std::optional<int> frames;           // default: the input's length, or the demo's
+    std::optional<double> fps;           // default: the video's rate, or 30
+    double bpm = 120.0;
+    std::vector<std::string> params;     // "NAME=VALUE", resolved once the plug-in is loaded
+    bool realtime = false;
+    bool quiet = false;
+    Background background;
+};
+
+struct Command {
+    CommandKind kind = CommandKind::Help;
+    std::string helpTopic;  // "info", "render" or empty for the overview
+    std::string plugin;
+    bool json = false;
+    RenderOptions render;
+};
+
+constexpr std::uint32_t kMaxFrameSide = 8192;
+constexpr int kMaxFrames = 1000000;
+constexpr double kMaxFps = 1000.0;
+constexpr double kMaxBpm = 1000.0;
+constexpr int kMaxSheetColumns = 64;
+constexpr int kMaxSheetTiles = 1024;
+
+constexpr std::uint32_t kDemoWidth = 960;
+constexpr std::uint32_t kDemoHeight = 540;
+constexpr int kDemoFrames = 90;
+constexpr double kDefaultFps = 30.0;
+constexpr const char* kDefaultOutputFolder = "ffhost-frames";
+
+// Parses the arguments after the program name. On a usage error returns false and says what
+// was wrong and how to fix it.
+bool ParseArguments(const std::vector<std::string>& args, Command* command, std::string* error);
+
+// How a path given to --input or --output is read: by its extension, a printf-style frame
+// number or a trailing separator. Exposed for the messages that name the accepted forms.
+bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error);
+bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* error);
+
+// "1280x720" → 1280 × 720; each side 1 to kMaxFrameSide.
+bool ParseFrameSize(const std::string& text, FrameSize* size, std::string* error);
+
+// "checker", "none", "#RRGGBB" or "R,G,B" with components 0 to 255.
+bool ParseBackground(const std::string& text, Background* background, std::string* error);
+
+}  // namespace ffhost

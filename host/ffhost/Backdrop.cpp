@@ -1,0 +1,38 @@
+#include "Backdrop.h"
+
+#include <algorithm>
+
+namespace ffhost {
+namespace {
+
+constexpr std::uint8_t kCheckerDark = 0x30;
+constexpr std::uint8_t kCheckerLight = 0x48;
+constexpr std::uint32_t kCheckerRowsPerHeight = 18;
+
+}  // namespace
+
+void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, std::uint32_t height,
+                std::uint8_t* rgb) {
+    if (background.kind == Background::Kind::Colour) {
+        rgb[0] = background.red;
+        rgb[1] = background.green;
+        rgb[2] = background.blue;
+        return;
+    }
+    const std::uint32_t cell = std::max<std::uint32_t>(1, height / kCheckerRowsPerHeight);
+    const std::uint8_t grey = ((x / cell + y / cell) & 1u) ? kCheckerLight : kCheckerDark;
+    rgb[0] = rgb[1] = rgb[2] = grey;
+}
+
+void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb) {
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; ++x, rgb += 3) {
+            const std::uint8_t* px = picture.Pixel(x, y);
+            std::uint8_t under[3];
+            BackdropAt(background, x, y, picture.height, under);
+            for (int c = 0; c < 3; ++c) rgb[c] = Over(px[c], px[3], under[c]);
+        }
+    }
+}
+
+}  // namespace ffhost

@@ -1,0 +1,29 @@
+// Flattening premultiplied pictures onto a background, for outputs that keep no alpha (video)
+// and for contact sheets meant to be looked at anywhere.
+#pragma once
+
+#include "Arguments.h"
+#include "Picture.h"
+
+#include <cstdint>
+
+namespace ffhost {
+
+// The opaque background colour at pixel (x, y) of a picture `height` pixels high: the chosen
+// colour, or a dark checkerboard whose squares are a fixed fraction of the height, so strands
+// and glows stay readable against it at every size. Writes red, green, blue.
+void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, std::uint32_t height,
+                std::uint8_t* rgb);
+
+// Writes the picture composited over the background as packed RGB8, rows in the picture's own
+// order (bottom to top). `rgb` holds width × height × 3 bytes.
+void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb);
+
+// Composites one premultiplied pixel over an opaque colour.
+inline std::uint8_t Over(std::uint8_t premultiplied, std::uint8_t alpha, std::uint8_t under) {
+    // Colour above alpha is not valid premultiplied colour; saturate rather than wrap.
+    const unsigned sum = premultiplied + (under * (255u - alpha) + 127u) / 255u;
+    return static_cast<std::uint8_t>(sum < 255u ? sum : 255u);
+}
+
+}  // namespace ffhost

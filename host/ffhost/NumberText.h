@@ -1,0 +1,18 @@
+// Numbers as users type them and as ffhost prints them.
+#pragma once
+
+#include <string>
+
+namespace ffhost {
+
+// The whole text must be a finite decimal number ("0.5", "-3", "1e2"); no spaces, no NaN or
+// infinity.
+bool ParseNumber(const std::string& text, double* value);
+
+// The whole text must be a decimal integer that fits in an int.
+bool ParseInteger(const std::string& text, int* value);
+
+// The shortest text that reads back as the same float: 0.99, 120, 0.35.
+std::string FormatNumber(double value);
+
+}  // namespace ffhost

@@ -1,0 +1,55 @@
+// The operating-system services ffhost needs beyond the C++ library: child processes with one
+// pipe (ffmpeg and ffprobe), program lookup on the PATH, terminal detection and the process
+// environment. Each platform implements this header in its own file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ffhost {
+
+// True when the stream is an interactive terminal.
+bool IsTerminal(std::FILE* stream);
+
+// Sets a variable in this process's environment, for libraries loaded afterwards.
+bool SetEnvironment(const std::string& name, const std::string& value);
+
+// The full path of an executable found on the PATH, or empty.
+std::string FindProgram(const std::string& name);
+
+// A child process with a pipe to its standard input or from its standard output. Its standard
+// error stays ours, so its own messages reach the user.
+class ChildProcess {
+public:
+    enum class Direction { ToChild, FromChild };
+    struct Impl;
+
+    // Starts `argv[0]` (looked up on the PATH) with the remaining arguments passed as they are,
+    // without a shell. Null, with the reason, when it cannot start.
+    static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, Direction direction,
+                                               std::string* error);
+
+    explicit ChildProcess(std::unique_ptr<Impl> impl);
+    ~ChildProcess();  // closes the pipe and waits for the child if Finish was not called
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Writes all bytes; false when the child has gone (its pipe is closed).
+    bool Write(const void* data, std::size_t bytes);
+
+    // Reads up to `bytes`, waiting until that many arrived or the child closed its output;
+    // returns how many were read.
+    std::size_t Read(void* data, std::size_t bytes);
+
+    // Closes the pipe, waits for the child and returns its exit code (-1 when it did not exit
+    // normally). Later calls return the same code.
+    int Finish();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ffhost

@@ -1,0 +1,136 @@
+#include "System.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ffhost {
+
+struct ChildProcess::Impl {
+    pid_t pid = -1;
+    int fd = -1;
+    int exitCode = -1;
+    bool finished = false;
+};
+
+bool IsTerminal(std::FILE* stream) { return stream && isatty(fileno(stream)) == 1; }
+
+bool SetEnvironment(const std::string& name, const std::string& value) {
+    return setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+std::string FindProgram(const std::string& name) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = colon == start ? "." : dirs.substr(start, colon - start);
+        const std::string candidate = dir + "/" + name;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = colon + 1;
+    }
+    return {};
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Direction direction,
+                                                  std::string* error) {
+    if (argv.empty()) {
+        *error = "no program to start";
+        return nullptr;
+    }
+    const std::string program = FindProgram(argv[0]);
+    if (program.empty()) {
+        *error = argv[0] + " was not found on the PATH";
+        return nullptr;
+    }
+    // A writer whose child exits early must get an error from write(), not die of SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    const bool toChild = direction == Direction::ToChild;
+    const int childEnd = toChild ? fds[0] : fds[1];
+    const int ourEnd = toChild ? fds[1] : fds[0];
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, toChild ? STDIN_FILENO : STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ourEnd);
+    posix_spawn_file_actions_addclose(&actions, childEnd);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(childEnd);
+    if (spawned != 0) {
+        close(ourEnd);
+        *error = "cannot start " + program + ": " + std::strerror(spawned);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->pid = pid;
+    impl->fd = ourEnd;
+    return std::make_unique<ChildProcess>(std::move(impl));
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ChildProcess::~ChildProcess() { Finish(); }
+
+bool ChildProcess::Write(const void* data, std::size_t bytes) {
+    const char* at = static_cast<const char*>(data);
+    while (bytes > 0 && impl_->fd >= 0) {
+        const ssize_t written = write(impl_->fd, at, bytes);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        at += written;
+        bytes -= static_cast<std::size_t>(written);
+    }
+    return bytes == 0;
+}
+
+std::size_t ChildProcess::Read(void* data, std::size_t bytes) {
+    char* at = static_cast<char*>(data);
+    std::size_t total = 0;
+    while (total < bytes && impl_->fd >= 0) {
+        const ssize_t got = read(impl_->fd, at + total, bytes - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+int ChildProcess::Finish() {
+    if (impl_->finished) return impl_->exitCode;
+    impl_->finished = true;
+    if (impl_->fd >= 0) close(impl_->fd);
+    impl_->fd = -1;
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(impl_->pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    impl_->exitCode = waited == impl_->pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return impl_->exitCode;
+}
+
+}  // namespace ffhost

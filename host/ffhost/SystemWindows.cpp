@@ -1,0 +1,159 @@
+#include "System.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <io.h>
+
+namespace ffhost {
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr, nullptr);
+    return text;
+}
+
+// One argument quoted the way the C runtime splits a command line back into argv.
+std::wstring Quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+std::string LastErrorText() { return "Windows error " + std::to_string(GetLastError()); }
+
+}  // namespace
+
+struct ChildProcess::Impl {
+    HANDLE process = nullptr;
+    HANDLE pipe = nullptr;
+    int exitCode = -1;
+    bool finished = false;
+};
+
+bool IsTerminal(std::FILE* stream) { return stream && _isatty(_fileno(stream)) != 0; }
+
+bool SetEnvironment(const std::string& name, const std::string& value) {
+    // Both the C runtime's copy (getenv) and the process block (GetEnvironmentVariable).
+    return _putenv_s(name.c_str(), value.c_str()) == 0 && SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
+}
+
+std::string FindProgram(const std::string& name) {
+    if (name.empty()) return {};
+    wchar_t found[MAX_PATH];
+    const DWORD length = SearchPathW(nullptr, Wide(name).c_str(), L".exe", MAX_PATH, found, nullptr);
+    return length > 0 && length < MAX_PATH ? Narrow(found) : std::string();
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Direction direction,
+                                                  std::string* error) {
+    if (argv.empty()) {
+        *error = "no program to start";
+        return nullptr;
+    }
+    const std::string program = FindProgram(argv[0]);
+    if (program.empty()) {
+        *error = argv[0] + " was not found on the PATH";
+        return nullptr;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        *error = "cannot make a pipe: " + LastErrorText();
+        return nullptr;
+    }
+    const bool toChild = direction == Direction::ToChild;
+    HANDLE ours = toChild ? writeEnd : readEnd;
+    HANDLE theirs = toChild ? readEnd : writeEnd;
+    SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = toChild ? theirs : GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = toChild ? GetStdHandle(STD_OUTPUT_HANDLE) : theirs;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring commandLine = Quoted(Wide(program));
+    for (std::size_t i = 1; i < argv.size(); ++i) commandLine += L" " + Quoted(Wide(argv[i]));
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &info);
+    CloseHandle(theirs);
+    if (!started) {
+        CloseHandle(ours);
+        *error = "cannot start " + program + ": " + LastErrorText();
+        return nullptr;
+    }
+    CloseHandle(info.hThread);
+    auto impl = std::make_unique<Impl>();
+    impl->process = info.hProcess;
+    impl->pipe = ours;
+    return std::make_unique<ChildProcess>(std::move(impl));
+}
+
+ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ChildProcess::~ChildProcess() { Finish(); }
+
+bool ChildProcess::Write(const void* data, std::size_t bytes) {
+    const char* at = static_cast<const char*>(data);
+    while (bytes > 0 && impl_->pipe) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(bytes < (1u << 30) ? bytes : (1u << 30));
+        if (!WriteFile(impl_->pipe, at, chunk, &written, nullptr) || written == 0) return false;
+        at += written;
+        bytes -= written;
+    }
+    return bytes == 0;
+}
+
+std::size_t ChildProcess::Read(void* data, std::size_t bytes) {
+    char* at = static_cast<char*>(data);
+    std::size_t total = 0;
+    while (total < bytes && impl_->pipe) {
+        DWORD got = 0;
+        const std::size_t want = bytes - total;
+        const DWORD chunk = static_cast<DWORD>(want < (1u << 30) ? want : (1u << 30));
+        if (!ReadFile(impl_->pipe, at + total, chunk, &got, nullptr) || got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+int ChildProcess::Finish() {
+    if (impl_->finished) return impl_->exitCode;
+    impl_->finished = true;
+    if (impl_->pipe) CloseHandle(impl_->pipe);
+    impl_->pipe = nullptr;
+    DWORD code = 0;
+    const bool exited = WaitForSingleObject(impl_->process, INFINITE) == WAIT_OBJECT_0 &&
+                        GetExitCodeProcess(impl_->process, &code);
+    CloseHandle(impl_->process);
+    impl_->exitCode = exited ? static_cast<int>(code) : -1;
+    return impl_->exitCode;
+}
+
+}  // namespace ffhost

@@ -1,0 +1,84 @@
+#include "VideoReader.h"
+
+#include "Ffmpeg.h"
+#include "NumberText.h"
+
+#include <sstream>
+
+namespace ffhost {
+
+bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
+    VideoInfo parsed;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        int number = 0;
+        if (key == "width" && ParseInteger(value, &number) && number > 0) parsed.width = number;
+        if (key == "height" && ParseInteger(value, &number) && number > 0) parsed.height = number;
+        if (key == "nb_read_packets" && ParseInteger(value, &number) && number > 0) parsed.frames = number;
+        if (key == "avg_frame_rate") {
+            const std::size_t slash = value.find('/');
+            double num = 0.0, den = 1.0;
+            const bool ok = slash == std::string::npos
+                                ? ParseNumber(value, &num)
+                                : ParseNumber(value.substr(0, slash), &num) && ParseNumber(value.substr(slash + 1), &den);
+            if (ok && num > 0.0 && den > 0.0) parsed.fps = num / den;
+        }
+    }
+    if (parsed.width == 0 || parsed.height == 0) return false;
+    *info = parsed;
+    return true;
+}
+
+bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
+    const std::string ffprobe = RequireProgram("ffprobe", "video input", error);
+    if (ffprobe.empty()) return false;
+    auto child = ChildProcess::Start({ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0",
+                                      "-show_entries", "stream=width,height,avg_frame_rate,nb_read_packets", "-of",
+                                      "default=noprint_wrappers=1", path},
+                                     ChildProcess::Direction::FromChild, error);
+    if (!child) return false;
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; (got = child->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
+    const int code = child->Finish();
+    if (code != 0 || !ParseProbeOutput(text, info)) {
+        *error = "cannot read video '" + path + "': ffprobe found no video stream in it";
+        return false;
+    }
+    return true;
+}
+
+bool VideoReader::Open(const std::string& path, std::uint32_t width, std::uint32_t height, std::string* error) {
+    Close();
+    const std::string ffmpeg = RequireProgram("ffmpeg", "video input", error);
+    if (ffmpeg.empty()) return false;
+    const std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",vflip";
+    ffmpeg_ = ChildProcess::Start({ffmpeg, "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-vsync",
+                                   "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "-"},
+                                  ChildProcess::Direction::FromChild, error);
+    width_ = width;
+    height_ = height;
+    return ffmpeg_ != nullptr;
+}
+
+bool VideoReader::Read(host::Picture* picture) {
+    const std::size_t bytes = std::size_t(width_) * height_ * 4;
+    if (!ffmpeg_ || picture->width != width_ || picture->height != height_ || picture->rgba.size() != bytes) {
+        return false;
+    }
+    if (ffmpeg_->Read(picture->rgba.data(), bytes) != bytes) return false;
+    host::PremultiplyPixels(picture->rgba.data(), std::size_t(width_) * height_);
+    return true;
+}
+
+void VideoReader::Close() {
+    if (ffmpeg_) ffmpeg_->Finish();
+    ffmpeg_.reset();
+}
+
+}  // namespace ffhost

@@ -1,0 +1,45 @@
+// Video input: ffmpeg decodes the file into raw RGBA frames on a pipe, scaled to the render
+// size and flipped to bottom-to-top rows; each frame is premultiplied on arrival.
+#pragma once
+
+#include "Picture.h"
+#include "System.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ffhost {
+
+struct VideoInfo {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    double fps = 0.0;  // 0 when the file does not say
+    int frames = -1;   // -1 when the file does not say
+};
+
+// Asks ffprobe for the first video stream's size, rate and frame count.
+bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error);
+
+// Parses ffprobe's "key=value" lines (width, height, avg_frame_rate such as 30000/1001,
+// nb_read_packets); false when there is no usable size.
+bool ParseProbeOutput(const std::string& text, VideoInfo* info);
+
+class VideoReader {
+public:
+    // Starts decoding `path` at `width` × `height`.
+    bool Open(const std::string& path, std::uint32_t width, std::uint32_t height, std::string* error);
+
+    // The next frame into `picture` (which must already have the size given to Open). False at
+    // the end of the video.
+    bool Read(host::Picture* picture);
+
+    // Stops the decoder; stopping before the end is not an error.
+    void Close();
+
+private:
+    std::unique_ptr<ChildProcess> ffmpeg_;
+    std::uint32_t width_ = 0, height_ = 0;
+};
+
+}  // namespace ffhost
