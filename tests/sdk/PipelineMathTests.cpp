@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PipelineMath.h"
+
+namespace {
+
+using namespace orv::fx;
+
+TEST(RenderScale, OptionOrAutomaticScaleGivesTheRenderSize) {
+    struct Case {
+        bool hasOption;
+        float option;
+        int width, height;
+        float scale;
+        int renderWidth, renderHeight;
+    };
+    const Case cases[] = {
+        {true, 3, 1920, 1080, 0.5f, 960, 540},
+        {true, 2, 1920, 1080, 0.75f, 1440, 810},
+        {true, 1, 5120, 2880, 1.0f, 5120, 2880},
+        {true, 0, 3840, 2160, 1.0f, 3840, 2160},
+        {true, 0, 5120, 2880, 0.75f, 3840, 2160},
+        {true, 0, 4096, 2160, 1.0f, 4096, 2160},  // sqrt(0.9375) is above 0.92
+        {false, 0, 5120, 2880, 0.75f, 3840, 2160},
+        {true, 7, 1920, 1080, 1.0f, 1920, 1080},
+        {true, NAN, 1920, 1080, 1.0f, 1920, 1080},
+        {true, 3, 20, 10, 0.5f, 16, 16},  // each side at least 16
+        {true, 0, 0, 0, 1.0f, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.width << "x" << c.height);
+        const float scale = RenderScale(c.hasOption, c.option, c.width, c.height);
+        EXPECT_NEAR(scale, c.scale, 1e-6);
+        const Size size = RenderSize(c.width, c.height, scale);
+        EXPECT_EQ(size.width, c.renderWidth);
+        EXPECT_EQ(size.height, c.renderHeight);
+    }
+}
+
+TEST(FieldGrid, HeightKeepsTheHostAspectAt480Wide) {
+    EXPECT_EQ(FieldHeight(1920, 1080), 270);
+    EXPECT_EQ(FieldHeight(1080, 1920), 853);
+    EXPECT_EQ(FieldHeight(1024, 768), 360);
+    EXPECT_EQ(FieldHeight(0, 0), 480);
+    EXPECT_EQ(FieldHeight(4000, 10), 16);
+}
+
+TEST(LargeOutput, NeedsGenericInertiaAndMoreThanFourMillionPixels) {
+    EXPECT_TRUE(IsLargeOutput(true, {2560, 1600}));
+    EXPECT_FALSE(IsLargeOutput(true, {2560, 1440}));
+    EXPECT_FALSE(IsLargeOutput(true, {2000, 2000}));
+    EXPECT_TRUE(IsLargeOutput(true, {4000001, 1}));
+    EXPECT_FALSE(IsLargeOutput(false, {2560, 1600}));
+}
+
+TEST(FrameInterval, IsClampedAndFallsBackToASixtiethWithoutAValidPreviousTime) {
+    struct Step {
+        double now;
+        float interval;
+    };
+    const Step steps[] = {
+        {10.0, 1 / 60.0f},   // no previous time
+        {10.001, 1 / 240.0f},
+        {10.201, 1 / 15.0f},
+        {10.1, 1 / 60.0f},   // backwards
+        {10.1, 1 / 60.0f},   // repeated
+        {10.12, 0.02f},
+    };
+    double last = -1.0;
+    for (const Step& step : steps) EXPECT_NEAR(NextFrameInterval(last, step.now), step.interval, 1e-6) << step.now;
+}
+
+TEST(TimeBasedRates, StabiliserFollowsTheSameAmountPerSecondAtAnyFrameRate) {
+    EXPECT_NEAR(1.0f - StabiliserFollow(0.8f, 1 / 60.0f), 0.28f, 1e-5);
+    EXPECT_NEAR(1.0f - StabiliserFollow(0.8f, 1 / 30.0f), 0.4816f, 1e-4);
+    EXPECT_NEAR(1.0f - StabiliserFollow(1.0f, 1 / 60.0f), 0.1f, 1e-5);
+    EXPECT_FLOAT_EQ(1.0f - StabiliserFollow(0.0f, 1 / 60.0f), 1.0f);
+    EXPECT_NEAR(TrailDecay(0.92f, 1 / 30.0f), 0.92f * 0.92f, 1e-5);
+    EXPECT_NEAR(TrailDecay(5.0f, 1 / 60.0f), 0.999f, 1e-6);
+    // A trail of 1 at 0.92 per frame drops below 0.02 on the 47th frame.
+    EXPECT_GT(std::pow(TrailDecay(0.92f, 1 / 60.0f), 46), 0.02f);
+    EXPECT_LT(std::pow(TrailDecay(0.92f, 1 / 60.0f), 47), 0.02f);
+}
+
+TEST(BarClock, CountsABarWhenThePhaseFallsBackByMoreThanHalf) {
+    BarClock clock;
+    EXPECT_FLOAT_EQ(AdvanceBarClock(clock, 0.9f), 0.9f);
+    EXPECT_FLOAT_EQ(AdvanceBarClock(clock, 0.1f), 1.1f);
+    EXPECT_FLOAT_EQ(AdvanceBarClock(clock, 0.6f), 1.6f);
+    EXPECT_FLOAT_EQ(AdvanceBarClock(clock, 0.2f), 1.2f);  // back by 0.4: no bar
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "FlowShaders.h"
+#include "LibraryShaders.h"
+#include "ShaderAssembly.h"
+
+namespace {
+
+using namespace orv::fx;
+
+TEST(RewriteGuardedCalls, RoutesCallsOfFragileBuiltinsToTheWrappers) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"y = pow( x, 2.0 );", "y = fxPow( x, 2.0 );"},
+        {"pow(x,2.0)", "fxPow(x,2.0)"},
+        {"inversesqrt( x )", "inversesqrt( x )"},
+        {"mypow( x ) + v.pow( x ) + a_log( x )", "mypow( x ) + v.pow( x ) + a_log( x )"},
+        {"pow\t\t( x )", "fxPow\t\t( x )"},
+        {"pow\n( x )", "pow\n( x )"},
+        {"log2( x )", "fxLog2( x )"},
+        {"log ( x )", "fxLog ( x )"},
+        {"atan2( y, x )", "atan2( y, x )"},
+        {"atan(y, x) + atan(t)", "fxAtan(y, x) + fxAtan(t)"},
+        {"// see pow ( a )", "// see fxPow ( a )"},
+        {"smoothstep(0.,1.,normalize(v).x) * sqrt(q)", "fxSmoothstep(0.,1.,fxNormalize(v).x) * fxSqrt(q)"},
+        {"x = pow", "x = pow"},
+        {"x = pow  ", "x = pow  "},
+        {"pow;", "pow;"},
+        {"sqrt(sqrt(x))", "fxSqrt(fxSqrt(x))"},
+        {"2pow(x)", "2pow(x)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RewriteGuardedCalls(c.in), c.out) << c.in;
+}
+
+TEST(EffectSourcePreparation, RenamesOnlyTheFirstMainAndRewritesEveryIuv) {
+    EXPECT_EQ(RenameFirstMain("void main() {} void main() {}", "fxMainOrv"), "void fxMainOrv() {} void main() {}");
+    EXPECT_EQ(RenameFirstMain("void main( ) {}", "fxMainOrv"), "void main( ) {}");
+    EXPECT_EQ(RenameFirstMain("// void main()\nvoid main() {}", "fxMainOrv"), "// void fxMainOrv()\nvoid main() {}");
+    EXPECT_EQ(ReplaceAll("i_uv + i_uvScale + i_uvi_uv", "i_uv", "fxUV"), "fxUV + fxUVScale + fxUVfxUV");
+}
+
+TEST(GenericInertia, IsOnWhenTheSourceNeverMentionsBodyVelOrInertia) {
+    struct Case {
+        const char* source;
+        bool generic;
+    };
+    const Case cases[] = {
+        {"void main() { fragColor = vec4(1.0); }", true},
+        {"vec2 v = bodyVelP(uv);", false},
+        {"// inertia handled here", false},
+        {"float k = Inertia;", true},
+        {"vec2 d = inertiaP(uv);", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NeedsGenericInertia(c.source), c.generic) << c.source;
+}
+
+TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMain) {
+    AssemblySwitches switches;
+    switches.make3D = true;
+    switches.motionReveal = true;
+    const std::string effect = "void main() { fragColor = vec4(pow(i_uv.x, 2.0)); }\n";
+    const std::string text = AssembleMainFragment(effect, switches);
+
+    const std::string block =
+        "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
+        "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
+        "uniform float fxInertiaPre;\n";
+    const std::string rest = RewriteGuardedCalls(std::string(orv::glsl::common_lib) +
+                                                 "void fxMainOrv() { fragColor = vec4(pow(fxUV.x, 2.0)); }\n" +
+                                                 std::string(orv::glsl::main_wrapper));
+    EXPECT_EQ(text, block + std::string(orv::glsl::wrappers) + rest);
+    EXPECT_NE(text.find("fxPow(fxUV.x, 2.0)"), std::string::npos);
+    // The wrappers keep calling the built-ins they guard.
+    EXPECT_NE(std::string(orv::glsl::wrappers).find("pow("), std::string::npos);
+}
+
+TEST(MainFragment, SwitchDigitsFollowEachSwitch) {
+    AssemblySwitches all{true, true, true, true};
+    EXPECT_EQ(BuildSwitchBlock(all).rfind(
+                  "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 1\n", 0),
+              0u);
+}
+
+TEST(SidePrograms, KeepTheEffectsIuvAndNameItsMainUnused) {
+    const std::string effect = "vec4 fxPre(vec2 uv) { return texture(inputTexture, i_uv); }\nvoid main() {}\n";
+    const std::string pre = AssemblePreFragment(effect);
+    const std::string prologue = "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+    ASSERT_EQ(pre.substr(0, prologue.size()), prologue);
+    EXPECT_NE(pre.find("texture(inputTexture, i_uv)"), std::string::npos);
+    EXPECT_NE(pre.find("void fxUnusedMainOrv() {}"), std::string::npos);
+    EXPECT_EQ(AssembleStateFragment(effect).substr(0, 18), "#define FX_STATE 1");
+}
+
+TEST(StrandShader, DrivesBodyMotionItselfAndDefinesItsEntryOnce) {
+    const std::string strands(orv::glsl::strands_frag);
+    EXPECT_FALSE(NeedsGenericInertia(strands));
+    EXPECT_NE(strands.find("bodyVelP("), std::string::npos);
+    const std::size_t entry = strands.find("void main()");
+    ASSERT_NE(entry, std::string::npos);
+    EXPECT_EQ(strands.find("void main()", entry + 1), std::string::npos);
+}
+
+}  // namespace
