@@ -1,0 +1,75 @@
+// Every internal program links with the shared vertex program and exposes exactly the uniform
+// names the frame pipeline sets; copy and blit sample where they should.
+#include "PassTest.h"
+
+namespace passtest {
+namespace {
+
+struct ProgramInterface {
+    const char* name;
+    std::string_view fragment;
+    std::vector<std::string> uniforms;  // sorted
+};
+
+const std::vector<ProgramInterface>& Interfaces() {
+    static const std::vector<ProgramInterface> interfaces = {
+        {"copy", orv::glsl::copy_frag, {"inputTexture", "maxUV"}},
+        {"blit", orv::glsl::blit_frag, {"src"}},
+        {"mask", orv::glsl::mask_frag, {"fieldTexel", "inputTexture", "lumaKey", "maskMode", "maxUV"}},
+        {"blur", orv::glsl::blur_frag, {"dir", "passIndex", "src"}},
+        {"input stabiliser", orv::glsl::input_stab_frag, {"amin", "inputTexture", "prevTex", "warm"}},
+        {"field stabiliser", orv::glsl::field_stab_frag, {"amin", "curTex", "prevTex", "warm"}},
+        {"motion", orv::glsl::motion_frag,
+         {"decay", "fieldTexel", "inputTexture", "maxUV", "prevTex", "sens", "warm"}},
+        {"reveal history", orv::glsl::reveal_frag,
+         {"curTex", "decay", "histTex", "prevTex", "texel", "thr", "warm"}},
+        {"physics", orv::glsl::physics_frag,
+         {"dt", "fieldTex", "fieldTexel", "inertia", "physTex", "physVTex", "stage", "warm"}},
+        {"inertia prefilter", orv::glsl::inertia_frag, {"aspYX", "physTex"}},
+    };
+    return interfaces;
+}
+
+using ProgramInterfaceTest = PassTest;
+
+TEST_F(ProgramInterfaceTest, ProgramsExposeExactlyTheirUniformsAndQuadAttributes) {
+    for (const ProgramInterface& expected : Interfaces()) {
+        SCOPED_TRACE(expected.name);
+        const GLuint program = Program(expected.fragment);
+        ASSERT_NE(program, 0u);
+        EXPECT_EQ(gl().ActiveUniforms(program), expected.uniforms);
+        EXPECT_EQ(glGetAttribLocation(program, "vPosition"), 0);
+        EXPECT_EQ(glGetAttribLocation(program, "vUV"), 1);
+        EXPECT_EQ(glGetFragDataLocation(program, "fragColor"), 0);
+    }
+}
+
+TEST_F(ProgramInterfaceTest, CopyReadsOnlyTheVisiblePartOfTheInput) {
+    // An 8 x 8 allocation whose visible picture is the bottom-left 4 x 4.
+    const auto input = FromFunction(8, 8, [](int x, int y) {
+        return Colour{x / 8.0f, y / 8.0f, (x < 4 && y < 4) ? 1.0f : 0.0f, 1.0f};
+    });
+    const auto out = Run(Program(orv::glsl::copy_frag), 4, 4, {{"maxUV", {0.5f, 0.5f}}},
+                         {{"inputTexture", input.name}});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_NEAR(out.at(x, y, 0), x / 8.0f, 1e-5f);
+            EXPECT_NEAR(out.at(x, y, 1), y / 8.0f, 1e-5f);
+            EXPECT_NEAR(out.at(x, y, 2), 1.0f, 1e-5f);
+        }
+    }
+}
+
+TEST_F(ProgramInterfaceTest, BlitStretchesTheWholeSource) {
+    const auto source = FromFunction(2, 1, [](int x, int) { return Colour{x * 1.0f, 0.5f, 0.25f, 1.0f}; });
+    const auto out = Run(Program(orv::glsl::blit_frag), 8, 2, {}, {{"src", source.name}});
+    // Linear filtering: flat half a source texel from each edge, a ramp between the centres.
+    EXPECT_NEAR(out.at(0, 0, 0), 0.0f, 1e-5f);
+    EXPECT_NEAR(out.at(7, 1, 0), 1.0f, 1e-5f);
+    EXPECT_NEAR(out.at(3, 0, 0), 0.375f, 1e-5f);
+    EXPECT_NEAR(out.at(4, 0, 0), 0.625f, 1e-5f);
+    EXPECT_NEAR(out.at(5, 1, 3), 1.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace passtest
