@@ -2,7 +2,7 @@
 # The posix thread flavour of the compilers is used because the win32 flavour of this GCC has no
 # std::mutex; its pthread library is linked statically like the C and C++ runtimes, so the DLL
 # and ffhost.exe need no DLL beside them. Dependencies cross-built by
-# scripts/build-windows-deps.sh (GLEW, GoogleTest) are found under ORV_WINDOWS_DEPS.
+# scripts/build-windows-deps.sh (GLEW, GoogleTest, stb) are found under ORV_WINDOWS_DEPS.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -21,6 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Header-only libraries staged there (stb) are reached the way /usr/include is on Linux.
+set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES "${ORV_WINDOWS_DEPS}/include")
+set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${ORV_WINDOWS_DEPS}/include")
 
 set(ORV_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${ORV_STATIC_RUNTIME}")

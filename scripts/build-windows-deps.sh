@@ -2,7 +2,8 @@
 # Cross-builds the libraries the Windows build links, into build/windows-deps/x86_64-w64-mingw32:
 #   GLEW        from Debian's glew source package (fetched by scripts/bootstrap.sh --windows),
 #               as a static library used with GLEW_STATIC, with a CMake package file;
-#   GoogleTest  from Debian's googletest sources (/usr/src/googletest), for the Windows tests.
+#   GoogleTest  from Debian's googletest sources (/usr/src/googletest), for the Windows tests;
+#   stb         Debian's header-only image library (libstb-dev), copied beside them.
 # Each is skipped when already built.
 set -euo pipefail
 
@@ -57,5 +58,13 @@ build_googletest() {
   echo "build-windows-deps: GoogleTest -> $prefix"
 }
 
+# Header-only C, the same for every target: the cross build cannot look into /usr/include itself.
+stage_stb() {
+  [ -f /usr/include/stb/stb_image.h ] || { echo "build-windows-deps: /usr/include/stb missing (libstb-dev)" >&2; exit 1; }
+  mkdir -p "$prefix/include/stb"
+  cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h /usr/include/stb/stb_image_resize.h "$prefix/include/stb/"
+}
+
+stage_stb
 [ -f "$prefix/lib/libglew32s.a" ] && [ -f "$prefix/lib/cmake/GLEW/GLEWConfig.cmake" ] || build_glew
 [ -f "$prefix/lib/libgtest.a" ] || build_googletest
