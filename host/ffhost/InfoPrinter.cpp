@@ -126,8 +126,10 @@ std::string InfoJson(const host::PluginInfo& info, const std::vector<host::Param
         if (p.IsText()) {
             json += ", \"default\": " + JsonString(p.defaultText);
         } else {
-            json += ", \"default\": " + JsonNumber(p.defaultValue) + ", \"min\": " + JsonNumber(p.minimum) +
-                    ", \"max\": " + JsonNumber(p.maximum);
+            json += ", \"default\": " + JsonNumber(p.defaultValue);
+        }
+        if (!RangeText(p).empty() && p.type != ff::TypeOption) {
+            json += ", \"min\": " + JsonNumber(p.minimum) + ", \"max\": " + JsonNumber(p.maximum);
         }
         if (p.type == ff::TypeOption) {
             json += ", \"options\": [";

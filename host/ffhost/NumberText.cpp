@@ -30,8 +30,12 @@ bool ParseInteger(const std::string& text, int* value) {
 }
 
 std::string FormatNumber(double value) {
-    // Parameter values travel as floats: print the fewest digits that give the same float back.
     char text[32];
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    // Parameter values travel as floats: print the fewest digits that give the same float back.
     for (int digits = 1; digits <= 9; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (static_cast<float>(std::strtod(text, nullptr)) == static_cast<float>(value)) break;

@@ -16,6 +16,7 @@ bool IsTerminal(std::FILE* stream);
 
 // Sets a variable in this process's environment, for libraries loaded afterwards.
 bool SetEnvironment(const std::string& name, const std::string& value);
+bool UnsetEnvironment(const std::string& name);
 
 // The full path of an executable found on the PATH, or empty.
 std::string FindProgram(const std::string& name);

@@ -27,6 +27,8 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
     return setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
+bool UnsetEnvironment(const std::string& name) { return unsetenv(name.c_str()) == 0; }
+
 std::string FindProgram(const std::string& name) {
     if (name.empty()) return {};
     if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : std::string();

@@ -61,6 +61,11 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
     return _putenv_s(name.c_str(), value.c_str()) == 0 && SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
 }
 
+bool UnsetEnvironment(const std::string& name) {
+    // An empty value removes the variable from the C runtime's copy.
+    return _putenv_s(name.c_str(), "") == 0 && SetEnvironmentVariableW(Wide(name).c_str(), nullptr);
+}
+
 std::string FindProgram(const std::string& name) {
     if (name.empty()) return {};
     wchar_t found[MAX_PATH];

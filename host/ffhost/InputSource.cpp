@@ -1,0 +1,130 @@
+#include "InputSource.h"
+
+#include "DemoScene.h"
+#include "FrameFiles.h"
+#include "PictureScaler.h"
+#include "PngFile.h"
+#include "VideoReader.h"
+
+#include <vector>
+
+namespace ffhost {
+namespace {
+
+class DemoSource : public InputSource {
+public:
+    int Length() const override { return -1; }
+    FrameSize NativeSize() const override { return {kDemoWidth, kDemoHeight}; }
+
+    bool Start(FrameSize size, std::string* error) override {
+        scene_ = std::make_unique<DemoScene>(static_cast<int>(size.width), static_cast<int>(size.height));
+        if (scene_->Width() > 0) return true;
+        *error = "the demo cannot be drawn at " + std::to_string(size.width) + " x " + std::to_string(size.height);
+        return false;
+    }
+
+    bool Read(int, double seconds, host::Picture* picture, std::string* error) override {
+        if (scene_->Draw(seconds, picture->rgba.data())) return true;
+        *error = "the demo cannot be drawn at " + std::to_string(seconds) + " s";
+        return false;
+    }
+
+private:
+    std::unique_ptr<DemoScene> scene_;
+};
+
+class StillSource : public InputSource {
+public:
+    explicit StillSource(host::Picture picture) : original_(std::move(picture)) {}
+
+    int Length() const override { return -1; }
+    FrameSize NativeSize() const override { return {original_.width, original_.height}; }
+
+    bool Start(FrameSize size, std::string*) override {
+        scaled_ = host::Picture::Blank(size.width, size.height);
+        return ScalePicture(original_, &scaled_);
+    }
+
+    bool Read(int, double, host::Picture* picture, std::string*) override {
+        picture->rgba = scaled_.rgba;
+        return true;
+    }
+
+private:
+    host::Picture original_;
+    host::Picture scaled_;
+};
+
+class SequenceSource : public InputSource {
+public:
+    SequenceSource(std::vector<std::string> files, host::Picture first)
+        : files_(std::move(files)), loaded_(std::move(first)) {}
+
+    int Length() const override { return static_cast<int>(files_.size()); }
+    FrameSize NativeSize() const override { return {loaded_.width, loaded_.height}; }
+
+    bool Start(FrameSize, std::string*) override { return true; }
+
+    bool Read(int index, double, host::Picture* picture, std::string* error) override {
+        if (index < 0 || index >= Length()) return false;
+        // The first file was read when the sequence was opened, to learn its size.
+        if (index > 0 && !host::LoadPng(files_[index], &loaded_, error)) return false;
+        if (ScalePicture(loaded_, picture)) return true;
+        *error = "cannot scale '" + files_[index] + "' to the render size";
+        return false;
+    }
+
+private:
+    std::vector<std::string> files_;
+    host::Picture loaded_;
+};
+
+class VideoSource : public InputSource {
+public:
+    VideoSource(std::string path, VideoInfo info) : path_(std::move(path)), info_(info) {}
+
+    int Length() const override { return info_.frames; }
+    FrameSize NativeSize() const override { return {info_.width, info_.height}; }
+    double NativeFps() const override { return info_.fps; }
+
+    bool Start(FrameSize size, std::string* error) override {
+        return reader_.Open(path_, size.width, size.height, error);
+    }
+
+    bool Read(int, double, host::Picture* picture, std::string*) override { return reader_.Read(picture); }
+
+private:
+    std::string path_;
+    VideoInfo info_;
+    VideoReader reader_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error) {
+    switch (input.kind) {
+        case InputKind::Demo:
+            return std::make_unique<DemoSource>();
+        case InputKind::PngFile: {
+            host::Picture picture;
+            if (!host::LoadPng(input.path, &picture, error)) return nullptr;
+            return std::make_unique<StillSource>(std::move(picture));
+        }
+        case InputKind::PngFolder:
+        case InputKind::PngPattern: {
+            std::vector<std::string> files;
+            host::Picture first;
+            if (!ListInputFrames(input, &files, error) || !host::LoadPng(files[0], &first, error)) return nullptr;
+            return std::make_unique<SequenceSource>(std::move(files), std::move(first));
+        }
+        case InputKind::Video: {
+            VideoInfo info;
+            if (!ProbeVideo(input.path, &info, error)) return nullptr;
+            return std::make_unique<VideoSource>(input.path, info);
+        }
+    }
+    *error = "unknown input kind";
+    return nullptr;
+}
+
+}  // namespace ffhost

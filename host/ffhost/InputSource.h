@@ -1,0 +1,39 @@
+// Where the pictures fed to the plug-in come from: the built-in demo, one PNG, a PNG sequence
+// or a video. Every source delivers premultiplied RGBA8 at the render size, rows bottom to top.
+#pragma once
+
+#include "Arguments.h"
+#include "Picture.h"
+
+#include <memory>
+#include <string>
+
+namespace ffhost {
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+
+    // How many frames the input holds; -1 when it never ends (the demo, a still picture) or
+    // the file does not say (some videos).
+    virtual int Length() const = 0;
+
+    // The input's own size; for the demo, the default render size.
+    virtual FrameSize NativeSize() const = 0;
+
+    // The input's own frame rate, or 0 when it has none.
+    virtual double NativeFps() const { return 0.0; }
+
+    // Prepares delivery at the render size.
+    virtual bool Start(FrameSize size, std::string* error) = 0;
+
+    // Frame `index`, at `seconds` of host time, into a picture of the render size. Returns
+    // false at the end of the input (with `error` left empty) or on failure (with the reason).
+    virtual bool Read(int index, double seconds, host::Picture* picture, std::string* error) = 0;
+};
+
+// Opens the input: reads a still picture, lists a sequence or probes a video. False, with the
+// reason, when it cannot be read.
+std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error);
+
+}  // namespace ffhost

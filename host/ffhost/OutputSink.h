@@ -1,0 +1,31 @@
+// Where rendered frames go: numbered PNGs in a folder or by a pattern, one PNG holding the last
+// frame, or a video. The contact sheet is separate, since it can go with any of these.
+#pragma once
+
+#include "Arguments.h"
+#include "Picture.h"
+
+#include <memory>
+#include <string>
+
+namespace ffhost {
+
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+
+    virtual bool Write(int index, const host::Picture& frame, std::string* error) = 0;
+
+    // Completes the output (the single PNG is written here, the video is closed).
+    virtual bool Finish(std::string* error) = 0;
+
+    // "90 frames in ffhost-frames/ (frame_00000.png to frame_00089.png)", for the summary.
+    virtual std::string Summary(int frames) const = 0;
+};
+
+// Prepares the output location (folders are created, files tried) and starts the encoder for
+// video. False, with the reason, when the output cannot be written.
+std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps, Background background,
+                                       std::string* error);
+
+}  // namespace ffhost
