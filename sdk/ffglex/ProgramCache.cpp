@@ -47,17 +47,11 @@ void ProgramCache::Release(void* context, GLuint program) {
     entries_.erase(it);
 }
 
-std::size_t ProgramCache::EntryCount() const {
+std::vector<ProgramCache::EntryInfo> ProgramCache::Snapshot() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
-}
-
-int ProgramCache::UseCount(void* context, GLuint program) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Entry& entry : entries_) {
-        if (entry.context == context && entry.program == program) return entry.useCount;
-    }
-    return 0;
+    std::vector<EntryInfo> snapshot;
+    for (const Entry& entry : entries_) snapshot.push_back({entry.context, entry.program, entry.useCount});
+    return snapshot;
 }
 
 }  // namespace ffglex

@@ -26,8 +26,13 @@ public:
     // Lowers the use count; the last user deletes the program.
     void Release(void* context, GLuint program);
 
-    std::size_t EntryCount() const;
-    int UseCount(void* context, GLuint program) const;
+    struct EntryInfo {
+        void* context;
+        GLuint program;
+        int useCount;
+    };
+    // A read-only look at the cache, in order, for tests and diagnostics.
+    std::vector<EntryInfo> Snapshot() const;
 
 private:
     struct Entry {

@@ -1,0 +1,273 @@
+// The framework around an effect, driven in this process through plugMain with test effects:
+// program sharing, compile failures, the GL state a host gets back, render targets and the
+// shared pool, warm-up and re-initialisation.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <set>
+
+#include "InProcessHost.h"
+#include "PlugMain.h"
+#include "TargetPool.h"
+#include "ffglex/ProgramCache.h"
+
+namespace {
+
+using namespace orv::test;
+
+constexpr std::uint32_t kWidth = 320;
+constexpr std::uint32_t kHeight = 180;
+
+// An opaque disc whose centre moves with `shift`, over transparent black.
+host::Picture Disc(std::uint32_t width, std::uint32_t height, float shift = 0.0f) {
+    host::Picture picture = host::Picture::Blank(width, height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const float u = (x + 0.5f) / width - 0.5f - shift;
+            const float v = (y + 0.5f) / height - 0.5f;
+            if (u * u * 4.0f + v * v * 4.0f > 0.36f) continue;
+            std::uint8_t* p = picture.Pixel(x, y);
+            p[0] = 200;
+            p[1] = static_cast<std::uint8_t>(100 + 100 * (x % 7) / 7);
+            p[2] = 60;
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+const char* kFieldProbe =
+    "void main() {\n"
+    "    vec2 uv = i_uv / maxUV;\n"
+    "    fragColor = vec4(field(uv).r, motionAt(uv).r, 0.5 + bodyVel(uv).x * 0.1, 1.0);\n"
+    "}\n";
+
+std::vector<ffglex::ProgramCache::EntryInfo> EntriesOf(void* context) {
+    std::vector<ffglex::ProgramCache::EntryInfo> entries;
+    for (const auto& entry : ffglex::ProgramCache::Instance().Snapshot()) {
+        if (entry.context == context) entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<::fx::PoolEntryInfo> PoolOf(void* context) {
+    std::vector<::fx::PoolEntryInfo> entries;
+    for (const auto& entry : ::fx::PoolSnapshot()) {
+        if (entry.context == context) entries.push_back(entry);
+    }
+    return entries;
+}
+
+void* CurrentContext(InProcessHost& host) {
+    host.Context().MakeCurrent();
+    return host.Context().Native();
+}
+
+TEST(ProgramSharing, InstancesOfOneEffectShareProgramsAndTheLastUserDeletesThem) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    SetNextProbe({kFieldProbe});
+    ProbeEffect* first = host.Instantiate();
+    ASSERT_NE(first, nullptr);
+    void* context = CurrentContext(host);
+    const auto once = EntriesOf(context);
+    ASSERT_FALSE(once.empty());
+    for (const auto& entry : once) EXPECT_EQ(entry.useCount, 1);
+
+    ProbeEffect* second = host.Instantiate();
+    ASSERT_NE(second, nullptr);
+    const auto twice = EntriesOf(context);
+    ASSERT_EQ(twice.size(), once.size());
+    for (const auto& entry : twice) EXPECT_EQ(entry.useCount, 2);
+
+    host.Deinstantiate(first);
+    for (const auto& entry : EntriesOf(context)) EXPECT_EQ(entry.useCount, 1);
+    EXPECT_EQ(host.Frame(second, Disc(kWidth, kHeight), 1.0), FF_SUCCESS);
+
+    host.Deinstantiate(second);
+    EXPECT_TRUE(EntriesOf(context).empty());
+    host.Context().MakeCurrent();
+    for (const auto& entry : twice) EXPECT_FALSE(glIsProgram(entry.program));
+    EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
+}
+
+TEST(CompileFailure, PrintsTheDriversMessageAndFailsTheInstantiation) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    ProbeRecipe broken;
+    broken.shader = "void main() { fragColor = vec4(undefinedThing); }\n";
+    SetNextProbe(broken);
+    const std::size_t liveBefore = ff::LiveInstanceCount();
+    testing::internal::CaptureStdout();
+    ProbeEffect* effect = host.Instantiate();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(ff::LiveInstanceCount(), liveBefore);
+    EXPECT_EQ(printed.rfind("Fragment Shader error: ", 0), 0u) << printed;
+    EXPECT_NE(printed.find("undefinedThing"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "one line per message";
+    EXPECT_TRUE(EntriesOf(CurrentContext(host)).empty());
+    EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
+}
+
+TEST(HostContract, EveryFramePathHandsBackTheDefaultState) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    ProbeRecipe recipe{kFieldProbe};
+    recipe.make3D = true;
+    SetNextProbe(recipe);
+    ProbeEffect* effect = host.Instantiate();
+    ASSERT_NE(effect, nullptr);
+    const host::Picture disc = Disc(kWidth, kHeight);
+    struct Path {
+        const char* what;
+        const char* param;
+        float value;
+    };
+    const Path paths[] = {
+        {"first frame makes the field grid", nullptr, 0},
+        {"direct", nullptr, 0},
+        {"scaled with blit", "Render_Scale", 3},
+        {"motion reveal", "Motion_Mode", 1},
+        {"full frame without stabiliser", "Scope", 0},
+        {"3D relief", "Studio_3D", 1},
+    };
+    double time = 0.0;
+    for (const Path& path : paths) {
+        if (path.param != nullptr) effect->FindParam(path.param)->SetValue(path.value);
+        EXPECT_EQ(host.Frame(effect, disc, time += 1 / 60.0), FF_SUCCESS) << path.what;
+        EXPECT_EQ(host.Frame(effect, disc, time += 1 / 60.0), FF_SUCCESS) << path.what;
+    }
+    const host::Picture before = host.ReadOutput();
+    EXPECT_EQ(host.FrameWithoutInput(effect, time += 1 / 60.0), FF_FAIL);
+    EXPECT_EQ(host.ReadOutput().rgba, before.rgba) << "a failed frame draws nothing";
+    host.Deinstantiate(effect);
+    for (const std::string& violation : host.Violations()) ADD_FAILURE() << violation;
+}
+
+TEST(FieldGrid, FirstFrameMakesItAndAResizeRemakesOnlyWhatChanged) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    SetNextProbe({kFieldProbe});
+    ProbeEffect* effect = host.Instantiate();
+    ASSERT_NE(effect, nullptr);
+    const auto& state = effect->GetPipelineState();
+    EXPECT_FALSE(state.mask.Exists()) << "targets are made lazily by the first frame";
+
+    ASSERT_EQ(host.Frame(effect, Disc(kWidth, kHeight), 0.5), FF_SUCCESS);
+    EXPECT_EQ(state.progress.fieldWidth, 480);
+    EXPECT_EQ(state.progress.fieldHeight, 270);
+    EXPECT_EQ(state.mask.height, 270);
+    EXPECT_EQ(state.motionField.current().height, 270);
+    EXPECT_EQ(state.progress.warmPhysics, 1);
+    EXPECT_EQ(state.progress.warmFieldStabiliser, 1);
+    EXPECT_NEAR(state.progress.frameInterval, 1 / 60.0f, 1e-7);
+    EXPECT_EQ(state.stabiliser.current().width, static_cast<int>(kWidth));
+    EXPECT_FALSE(state.inertiaField.Exists()) << "no generic inertia: the probe reads bodyVel";
+    // The pair was cleared when made: the texture not yet drawn holds transparent black.
+    host.Context().MakeCurrent();
+    const auto untouched = ReadTexture(state.stabiliser.other().texture, kWidth, kHeight);
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](float v) { return v == 0.0f; }));
+
+    const GLuint stabiliserTexture = state.stabiliser.current().texture;
+    host.Resize(effect, 320, 240);
+    ASSERT_EQ(host.Frame(effect, Disc(kWidth, kHeight), 0.52), FF_SUCCESS);
+    EXPECT_EQ(state.progress.fieldHeight, 360);
+    EXPECT_EQ(state.mask.height, 360);
+    EXPECT_EQ(state.physField.current().height, 360);
+    EXPECT_EQ(state.progress.warmPhysics, 1) << "new field textures restart their warm-up";
+    EXPECT_NEAR(state.progress.frameInterval, 1 / 60.0f, 1e-7) << "and the frame clock";
+    // The input did not change size, so its stabiliser pair stayed as it was.
+    EXPECT_TRUE(state.stabiliser.current().texture == stabiliserTexture ||
+                state.stabiliser.other().texture == stabiliserTexture);
+    host.Deinstantiate(effect);
+    EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
+}
+
+TEST(SharedPool, InstancesOnOneContextShareTheScaledTargetAndOtherContextsDoNot) {
+    InProcessHost host(kWidth, kHeight);
+    InProcessHost other(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready() && other.Ready());
+    SetNextProbe({kFieldProbe});
+    ProbeEffect* a = host.Instantiate();
+    ProbeEffect* b = host.Instantiate();
+    ProbeEffect* c = other.Instantiate();
+    ASSERT_TRUE(a && b && c);
+    for (ProbeEffect* effect : {a, b, c}) effect->FindParam("Render_Scale")->SetValue(3.0f);
+    const host::Picture disc = Disc(kWidth, kHeight);
+    ASSERT_EQ(host.Frame(a, disc, 0.1), FF_SUCCESS);
+    ASSERT_EQ(host.Frame(b, disc, 0.1), FF_SUCCESS);
+    ASSERT_EQ(other.Frame(c, disc, 0.1), FF_SUCCESS);
+
+    void* context = CurrentContext(host);
+    void* otherContext = CurrentContext(other);
+    auto shared = PoolOf(context);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].references, 2);
+    EXPECT_EQ(shared[0].width, 160);
+    EXPECT_EQ(shared[0].height, 90);
+    ASSERT_EQ(PoolOf(otherContext).size(), 1u);
+    EXPECT_EQ(PoolOf(otherContext)[0].references, 1);
+
+    host.Deinstantiate(a);
+    shared = PoolOf(context);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].references, 1);
+    const GLuint texture = shared[0].texture;
+    host.Context().MakeCurrent();
+    EXPECT_TRUE(glIsTexture(texture));
+    host.Deinstantiate(b);
+    EXPECT_TRUE(PoolOf(context).empty());
+    host.Context().MakeCurrent();
+    EXPECT_FALSE(glIsTexture(texture));
+    other.Deinstantiate(c);
+    EXPECT_TRUE(PoolOf(otherContext).empty());
+    EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
+    EXPECT_TRUE(other.Violations().empty()) << other.Violations().front();
+}
+
+// Frames of a disc moving right, so motion, physics and stabiliser all carry history.
+host::Picture RenderMotion(InProcessHost& host, ProbeEffect* effect, int frames, double start) {
+    for (int i = 0; i < frames; ++i) {
+        EXPECT_EQ(host.Frame(effect, Disc(kWidth, kHeight, 0.01f * i), start + i / 60.0), FF_SUCCESS);
+    }
+    return host.ReadOutput();
+}
+
+TEST(Reinitialisation, GivesTheSameFramesAsAFreshInstance) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    SetNextProbe({kFieldProbe});
+    ProbeEffect* fresh = host.Instantiate();
+    ASSERT_NE(fresh, nullptr);
+    const host::Picture expected = RenderMotion(host, fresh, 6, 3.0);
+    host.Deinstantiate(fresh);
+
+    ProbeEffect* reused = host.Instantiate();
+    ASSERT_NE(reused, nullptr);
+    RenderMotion(host, reused, 9, 1.0);
+    host.Context().MakeCurrent();
+    ASSERT_EQ(reused->DeInitGL(), FF_SUCCESS);
+    EXPECT_FALSE(reused->GetPipelineState().mask.Exists());
+    ASSERT_EQ(reused->InitGL({0, 0, kWidth, kHeight}), FF_SUCCESS);
+    EXPECT_EQ(RenderMotion(host, reused, 6, 3.0).rgba, expected.rgba);
+    host.Deinstantiate(reused);
+}
+
+TEST(EffectHooks, RunOncePerDrawnFrame) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    SetNextProbe({kFieldProbe});
+    ProbeEffect* effect = host.Instantiate();
+    ASSERT_NE(effect, nullptr);
+    RenderMotion(host, effect, 3, 0.0);
+    EXPECT_EQ(host.FrameWithoutInput(effect, 1.0), FF_FAIL);
+    EXPECT_EQ(effect->mainPassBegins, 3);
+    EXPECT_EQ(effect->beforeDraws, 3);
+    EXPECT_EQ(effect->afterDraws, 3);
+    host.Deinstantiate(effect);
+}
+
+}  // namespace

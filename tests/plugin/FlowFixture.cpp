@@ -1,0 +1,6 @@
+#include "FlowFixture.h"
+
+namespace orv::test {
+host::GLContext* FlowInstanceTest::context_ = nullptr;
+std::shared_ptr<host::Plugin> FlowInstanceTest::plugin_;
+}  // namespace orv::test

@@ -1,0 +1,92 @@
+// Instance function codes of the built library, with the GL state contract checked around
+// instantiate, every frame and de-instantiate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "FlowFixture.h"
+
+namespace {
+
+using namespace orv::test;
+
+TEST_F(FlowInstanceTest, DisplayNamesReachTheHostWithinItsBuffer) {
+    auto instance = MakeInstance();
+    ASSERT_NE(instance, nullptr);
+    const auto& params = instance->Parameters();
+    ASSERT_EQ(params.size(), 24u);
+    EXPECT_EQ(params[2].displayName, "Line Width");
+    EXPECT_EQ(params[13].displayName, "Studio 3D");
+    EXPECT_EQ(params[21].displayName, "Mask Source");
+    for (const auto& p : params) {
+        std::string expected = p.internalName;
+        for (char& c : expected) c = c == '_' ? ' ' : c;
+        EXPECT_EQ(p.displayName, expected);
+    }
+
+    // A host that offers 4 bytes gets at most 4, and nothing past them.
+    char buffer[8];
+    std::memset(buffer, '#', sizeof(buffer));
+    GetStringStruct query{2, {buffer, 4}};
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, Ptr(&query)).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(std::string(buffer, 8), "Line####");
+    GetStringStruct noBuffer{2, {nullptr, 4}};
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, Ptr(&noBuffer)).UIntValue, FF_FAIL);
+    GetStringStruct outOfRange{24, {buffer, 4}};
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, Ptr(&outOfRange)).UIntValue, FF_FAIL);
+    Release(instance);
+}
+
+TEST_F(FlowInstanceTest, ParameterValuesDisplayTextAndInstanceQueries) {
+    auto instance = MakeInstance();
+    ASSERT_NE(instance, nullptr);
+    std::string error;
+    ASSERT_TRUE(instance->SetParameter("Debris", 0.35f, &error)) << error;
+    const char* display = static_cast<const char*>(instance->Call(ff::GetParameterDisplay, UInt(14)).PointerValue);
+    ASSERT_NE(display, nullptr);
+    EXPECT_STREQ(display, "0.350000");
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplay, UInt(99)).UIntValue, FF_FAIL);
+
+    float value = 0;
+    ASSERT_TRUE(instance->GetParameter(1, &value, &error)) << error;
+    EXPECT_FLOAT_EQ(value, 34.0f);  // defaults applied at instantiation
+    ASSERT_TRUE(instance->SetParameter("Density", 80.0f, &error)) << error;
+    EXPECT_FLOAT_EQ(AsFloat(instance->Call(ff::GetParameter, UInt(1))), 80.0f);
+
+    SetParameterStruct nan{1, UInt(FloatBits(std::nanf("")))};
+    EXPECT_EQ(instance->Call(ff::SetParameter, Ptr(&nan)).UIntValue, FF_FAIL);
+    SetParameterStruct outOfRange{24, UInt(FloatBits(1.0f))};
+    EXPECT_EQ(instance->Call(ff::SetParameter, Ptr(&outOfRange)).UIntValue, FF_FAIL);
+    EXPECT_FLOAT_EQ(AsFloat(instance->Call(ff::GetParameter, UInt(1))), 80.0f);
+
+    EXPECT_EQ(instance->Call(ff::GetInputStatus, UInt(0)).UIntValue, 1u);
+    EXPECT_EQ(instance->Call(ff::GetInputStatus, UInt(1)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::EnablePluginCap, UInt(ff::CapTopLeftTextureOrientation)).UIntValue, FF_FAIL);
+    double infinite = INFINITY;
+    EXPECT_EQ(instance->Call(ff::SetTime, Ptr(&infinite)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::SetTime, Ptr(nullptr)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::Resize, Ptr(nullptr)).UIntValue, FF_FAIL);
+
+    GetParamEventsStruct events{0, nullptr};
+    EXPECT_EQ(instance->Call(ff::GetParameterEvents, Ptr(&events)).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(events.numEvents, 0u);
+    Release(instance);
+}
+
+TEST_F(FlowInstanceTest, MissingInputFailsTheFrameAndLeavesTheHostFramebufferUntouched) {
+    auto instance = MakeInstance(320, 180, false);
+    ASSERT_NE(instance, nullptr);
+    const host::Picture figure = KeyedFigure(320, 180);
+    const host::Picture drawn = Render(*instance, figure, 3);
+    std::string error;
+    host::FrameTiming timing;
+    timing.hostTime = 1.0;
+    EXPECT_FALSE(instance->ProcessTexture(nullptr, timing, &error));
+    host::Picture after;
+    ASSERT_TRUE(instance->ReadOutput(&after, &error)) << error;
+    EXPECT_EQ(after.rgba, drawn.rgba);
+    Release(instance);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The host boundary of the built library: identity, the function-code table and the 24
+// parameters a host sees, all through the exported plugMain.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "PluginFixture.h"
+
+namespace {
+
+using namespace orv::test;
+
+class PlugMainCodes : public testing::Test {
+protected:
+    static void SetUpTestSuite() { plugin_ = LoadOrvPlugin(); }
+    static void TearDownTestSuite() { plugin_.reset(); }
+    FFMixed Call(FFUInt32 code, FFMixed input, FFInstanceID instance = nullptr) {
+        return plugin_->Call(code, input, instance);
+    }
+    static std::shared_ptr<host::Plugin> plugin_;
+};
+std::shared_ptr<host::Plugin> PlugMainCodes::plugin_;
+
+TEST_F(PlugMainCodes, IdentityRecords) {
+    const auto* info = static_cast<const PluginInfoStruct*>(Call(ff::GetInfo, UInt(0)).PointerValue);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->APIMajorVersion, 2u);
+    EXPECT_EQ(info->APIMinorVersion, 1u);
+    EXPECT_EQ(std::string(info->PluginUniqueID, 4), "ZQ2K");
+    EXPECT_STREQ(info->PluginName, "Orv Fumaroleon");
+    EXPECT_EQ(info->PluginType, ff::TypeEffect);
+    const auto* extended =
+        static_cast<const PluginExtendedInfoStruct*>(Call(ff::GetExtendedInfo, UInt(0)).PointerValue);
+    ASSERT_NE(extended, nullptr);
+    EXPECT_EQ(extended->PluginMajorVersion, 1u);
+    EXPECT_EQ(extended->PluginMinorVersion, 0u);
+    EXPECT_STREQ(extended->Description, "");
+    EXPECT_STREQ(extended->About, "");
+    EXPECT_EQ(extended->FreeFrameExtendedDataSize, 0u);
+}
+
+TEST_F(PlugMainCodes, ResultTableWithoutAnInstance) {
+    GetThumbnailStruct thumbnail{7, 9, nullptr};
+    struct Case {
+        const char* what;
+        FFUInt32 code;
+        FFMixed input;
+        FFUInt32 expected;
+    };
+    const Case cases[] = {
+        {"parameter count", ff::GetNumParameters, UInt(0), 24},
+        {"capability set time", ff::GetPluginCaps, UInt(ff::CapSetTime), 1},
+        {"minimum inputs", ff::GetPluginCaps, UInt(ff::CapMinInputFrames), 1},
+        {"maximum inputs", ff::GetPluginCaps, UInt(ff::CapMaxInputFrames), 1},
+        {"top-left orientation", ff::GetPluginCaps, UInt(ff::CapTopLeftTextureOrientation), 0},
+        {"unknown capability", ff::GetPluginCaps, UInt(1234), 0},
+        {"type of Palette", ff::GetParameterType, UInt(0), ff::TypeOption},
+        {"type of Density", ff::GetParameterType, UInt(1), ff::TypeStandard},
+        {"type out of range", ff::GetParameterType, UInt(24), FF_FAIL},
+        {"Palette entries", ff::GetNumParameterElements, UInt(0), 7},
+        {"initialise", ff::InitialiseV2, UInt(0), FF_SUCCESS},
+        {"short name", ff::GetPluginShortName, UInt(0), 0},
+        {"usage", ff::GetParameterUsage, UInt(0), 0},
+        {"thumbnail", ff::GetThumbnail, Ptr(&thumbnail), FF_FAIL},
+        {"thumbnail without buffer", ff::GetThumbnail, Ptr(nullptr), FF_FAIL},
+        {"instantiate without viewport", ff::InstantiateGL, Ptr(nullptr), FF_FAIL},
+        {"retired code 1", 1, UInt(0), FF_FAIL},
+        {"unknown code", 999, UInt(0), FF_FAIL},
+        {"range without query", ff::GetRange, Ptr(nullptr), FF_FAIL},
+        {"default out of range", ff::GetParameterDefault, UInt(99), FF_FAIL},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Call(c.code, c.input).UIntValue, c.expected) << c.what;
+    EXPECT_EQ(thumbnail.width, 0u);
+    EXPECT_EQ(thumbnail.height, 0u);
+    EXPECT_EQ(Call(ff::GetParameterName, UInt(24)).PointerValue, nullptr);
+}
+
+TEST_F(PlugMainCodes, InstanceCodesFailWithoutALiveInstance) {
+    int notAnInstance = 0;
+    SetParameterStruct set{0, UInt(FloatBits(1.0f))};
+    double time = 1.0;
+    const FFUInt32 codes[] = {ff::GetParameterDisplay, ff::SetParameter, ff::GetParameter, ff::GetInputStatus,
+                              ff::ProcessOpenGL,       ff::DeinstantiateGL, ff::SetTime, ff::Connect,
+                              ff::Disconnect,          ff::Resize,       ff::SetBeatInfo, ff::SetHostInfo,
+                              ff::SetSampleRate,       ff::GetParameterEvents, ff::EnablePluginCap,
+                              ff::GetParameterDisplayName, ff::SetParameterElementValue};
+    for (FFUInt32 code : codes) {
+        EXPECT_EQ(Call(code, Ptr(&set), nullptr).UIntValue, FF_FAIL) << "null instance, code " << code;
+        EXPECT_EQ(Call(code, Ptr(&time), &notAnInstance).UIntValue, FF_FAIL) << "unknown instance, code " << code;
+    }
+}
+
+TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
+    struct Row {
+        const char* name;
+        const char* display;
+        FFUInt32 type;
+        float defaultValue;
+        float min, max;
+        std::vector<std::string> options;
+    };
+    const std::vector<Row> rows = {
+        {"Palette", "Palette", ff::TypeOption, 6, 0, 1, {"Neon", "Fire", "Ice", "Mono", "Pastel", "Acid", "Influence"}},
+        {"Density", "Density", ff::TypeStandard, 34, 4, 120, {}},
+        {"Line_Width", "Line Width", ff::TypeStandard, 0.5f, 0, 1, {}},
+        {"Turbulence", "Turbulence", ff::TypeStandard, 1, 0, 1, {}},
+        {"Follow_Image", "Follow Image", ff::TypeStandard, 0.35f, 0, 1, {}},
+        {"Flow_Speed", "Flow Speed", ff::TypeStandard, 0.6f, 0, 3, {}},
+        {"Dash", "Dash", ff::TypeStandard, 0.45f, 0, 1, {}},
+        {"Glow", "Glow", ff::TypeStandard, 0.3f, 0, 1, {}},
+        {"Body_Show", "Body Show", ff::TypeStandard, 0, 0, 1, {}},
+        {"Motion_Mode", "Motion Mode", ff::TypeOption, 0, 0, 1, {"No Motion", "Motion"}},
+        {"Motion", "Motion", ff::TypeStandard, 1, 0, 1, {}},
+        {"Motion_Sens", "Motion Sens", ff::TypeStandard, 0.6f, 0, 1, {}},
+        {"Motion_Decay", "Motion Decay", ff::TypeStandard, 0.92f, 0, 0.99f, {}},
+        {"Studio_3D", "Studio 3D", ff::TypeStandard, 0, 0, 1, {}},
+        {"Debris", "Debris", ff::TypeStandard, 0.35f, 0, 1, {}},
+        {"Collide", "Collide", ff::TypeStandard, 1, 0, 1, {}},
+        {"Ground", "Ground", ff::TypeStandard, 1, 0, 1, {}},
+        {"Material", "Material", ff::TypeOption, 0, 0, 1,
+         {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
+          "Sand Dust", "Digital"}},
+        {"Edge_Smooth", "Edge Smooth", ff::TypeStandard, 0.8f, 0, 1, {}},
+        {"Inertia", "Inertia", ff::TypeStandard, 1, 0, 2, {}},
+        {"Scope", "Scope", ff::TypeOption, 1, 0, 1, {"Full Frame", "Person"}},
+        {"Mask_Source", "Mask Source", ff::TypeOption, 0, 0, 1, {"Alpha (OrvAlpha)", "Luma Key"}},
+        {"Luma_Key", "Luma Key", ff::TypeStandard, 0.12f, 0, 1, {}},
+        {"Render_Scale", "Render Scale", ff::TypeOption, 0, 0, 1, {"Auto", "Full", "75%", "50%"}},
+    };
+    const auto& params = plugin_->Parameters();
+    ASSERT_EQ(params.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const host::ParameterDescription& p = params[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(p.index, i);
+        EXPECT_EQ(p.internalName, row.name);
+        EXPECT_EQ(p.type, row.type);
+        EXPECT_FLOAT_EQ(p.defaultValue, row.defaultValue);
+        EXPECT_FLOAT_EQ(p.minimum, row.min);
+        EXPECT_FLOAT_EQ(p.maximum, row.max);
+        ASSERT_EQ(p.options.size(), row.options.size());
+        for (std::size_t k = 0; k < row.options.size(); ++k) {
+            EXPECT_EQ(p.options[k].label, row.options[k]);
+            EXPECT_FLOAT_EQ(p.options[k].value, static_cast<float>(k));
+        }
+        // Display names are an instance question (code 51); the prototype path checks the names.
+        EXPECT_EQ(std::string(static_cast<const char*>(Call(ff::GetParameterName, UInt(i)).PointerValue)), row.name);
+    }
+}
+
+}  // namespace
