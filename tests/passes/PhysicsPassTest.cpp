@@ -96,6 +96,108 @@ TEST_F(PhysicsPassTest, FrameWithoutStructureDecaysAndDrivesTheSpring) {
     EXPECT_NEAR(std::exp(-4.0f / 60.0f), 0.936f, 1e-3f);
 }
 
+// CPU sampling as the GPU does it: bilinear between texel centres, clamped to the edge.
+struct CpuField {
+    int width;
+    int height;
+    std::function<Colour(int, int)> texel;
+
+    double Sample(double u, double v, int channel) const {
+        const double x = u * width - 0.5;
+        const double y = v * height - 0.5;
+        const int x0 = static_cast<int>(std::floor(x));
+        const int y0 = static_cast<int>(std::floor(y));
+        const double fx = x - x0;
+        const double fy = y - y0;
+        auto at = [&](int xi, int yi) {
+            return double(texel(std::clamp(xi, 0, width - 1), std::clamp(yi, 0, height - 1))[channel]);
+        };
+        return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+               (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+    }
+    double Signal(double u, double v) const { return 0.75 * Sample(u, v, 1) + 0.25 * Sample(u, v, 3); }
+};
+
+double SmoothstepD(double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Velocity of the first warm frame from rest (no earlier velocity to spread or keep): the
+// regularised Lucas-Kanade flow, gated and weighted by its trust.
+std::pair<double, double> ReferenceFlowFromRest(const CpuField& now, const CpuField& before, int x, int y,
+                                                double dt) {
+    const double ex = 1.0 / now.width;
+    const double ey = 1.0 / now.height;
+    const double u = (x + 0.5) * ex;
+    const double v = (y + 0.5) * ey;
+    double sxx = 0, sxy = 0, syy = 0, sxt = 0, syt = 0;
+    for (int j = -2; j <= 2; ++j) {
+        for (int i = -2; i <= 2; ++i) {
+            const double qu = u + i * ex * 1.5;
+            const double qv = v + j * ey * 1.5;
+            const double gx = (now.Signal(qu + ex, qv) - now.Signal(qu - ex, qv)) / (2 * ex);
+            const double gy = (now.Signal(qu, qv + ey) - now.Signal(qu, qv - ey)) / (2 * ey);
+            const double gt = (now.Signal(qu, qv) - before.Signal(qu, qv)) / dt;
+            const double w = std::exp(-(i * i + j * j) * 0.25);
+            sxx += gx * gx * w;
+            sxy += gx * gy * w;
+            syy += gy * gy * w;
+            sxt += gx * gt * w;
+            syt += gy * gt * w;
+        }
+    }
+    const double tr = sxx + syy;
+    const double lambda = tr * 0.02 + 1e-3;
+    const double det = (sxx + lambda) * (syy + lambda) - sxy * sxy;
+    double vx = std::clamp(-((syy + lambda) * sxt - sxy * syt) / std::max(det, 1e-6), -4.0, 4.0);
+    double vy = std::clamp(-((sxx + lambda) * syt - sxy * sxt) / std::max(det, 1e-6), -4.0, 4.0);
+    const double gate = SmoothstepD(0.03, 0.09, std::hypot(vx, vy));
+    const double trust = SmoothstepD(20, 200, tr);
+    return {vx * gate * trust * 0.6, vy * gate * trust * 0.6};
+}
+
+struct BlobMotion {
+    const char* name;
+    double dx;  // texels per frame
+    double dy;
+};
+
+TEST_F(PhysicsPassTest, FirstWarmFrameMatchesTheReferenceFlow) {
+    constexpr int kSize = 48;
+    auto blob = [](double cx, double cy) {
+        return [=](int x, int y) {
+            const double r2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            const float g = static_cast<float>(std::exp(-r2 / (2 * 5.0 * 5.0)));
+            return Colour{g, g, g, 0.5f * g};
+        };
+    };
+    // About 0.9 uv per second, and about 0.06, inside the noise gate from 0.03 to 0.09.
+    const std::vector<BlobMotion> cases = {{"fast", 0.6, -0.4}, {"slow", 0.04, 0.03}};
+    for (const BlobMotion& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CpuField before{kSize, kSize, blob(23.0, 25.0)};
+        const CpuField now{kSize, kSize, blob(23.0 + c.dx, 25.0 + c.dy)};
+        const PhysicsFrame primed =
+            Step(kSize, kSize, FromFunction(kSize, kSize, before.texel), Cleared(kSize, kSize), kDt, 0, 1);
+        const PhysicsFrame next = Step(kSize, kSize, FromFunction(kSize, kSize, now.texel), primed, kDt, 1, 1);
+        const auto phys = gl().Read(next.phys);
+        int moving = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const auto [vx, vy] = ReferenceFlowFromRest(now, before, x, y, kDt);
+                ASSERT_NEAR(phys.at(x, y, 0), vx, 2e-3 + 1e-3 * std::abs(vx)) << x << "," << y;
+                ASSERT_NEAR(phys.at(x, y, 1), vy, 2e-3 + 1e-3 * std::abs(vy)) << x << "," << y;
+                // From rest the spring only feels this frame's acceleration.
+                const double ax = std::clamp(vx / kDt, -6.0, 6.0);
+                ASSERT_NEAR(phys.at(x, y, 2), -ax * 3 * kDt * kDt, 1e-5) << x << "," << y;
+                if (std::hypot(vx, vy) > 5e-3) ++moving;
+            }
+        }
+        EXPECT_GT(moving, 50) << "the blob's motion must be seen over a good part of it";
+    }
+}
+
 // A soft edge between body (behind) and empty space (ahead), texel units along `direction`.
 Colour SoftEdge(int x, int y, float dirX, float dirY, float centreX, float centreY, float position) {
     const float along = (x - centreX) * dirX + (y - centreY) * dirY;
