@@ -9,6 +9,7 @@
 
 #include "FrameworkPrograms.h"
 #include "PipelineState.h"
+#include "SectionObserver.h"
 #include "ffglqs/Effect.h"
 #include "ffglqs/Param.h"
 
@@ -51,6 +52,8 @@ public:
     const std::string& GetPreText() const { return preText_; }
     const std::string& GetStateText() const { return stateText_; }
     const orv::fx::PipelineState& GetPipelineState() const { return pipeline_; }
+    // Null switches section reporting off; the observer must outlive its use.
+    void SetSectionObserver(orv::fx::SectionObserver* observer) { sectionObserver_ = observer; }
 
 protected:
     // Feature switches, called by an effect's constructor before SetupEffect.
@@ -83,6 +86,7 @@ private:
     std::string stateText_;
     orv::fx::FrameworkPrograms programs_;
     orv::fx::PipelineState pipeline_;
+    orv::fx::SectionObserver* sectionObserver_ = nullptr;
 
     friend class orv::fx::FramePipeline;
 };

@@ -72,6 +72,10 @@ FramePipeline::FramePipeline(FXBase& effect, const ProcessOpenGLStruct& frame)
 
 float FramePipeline::Param(const char* name, float fallback) const { return effect_.ParamValue(name, fallback); }
 
+void FramePipeline::BeginSection(const char* label) {
+    if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->BeginSection(label);
+}
+
 template <typename Uniforms>
 void FramePipeline::DrawPass(const RenderTarget& target, ffglex::FFGLShader& program,
                              std::initializer_list<Binding> textures, Uniforms&& setUniforms) {
@@ -113,13 +117,23 @@ FFResult FramePipeline::Run() {
     renderSize_ = RenderSize(hostViewport_[2], hostViewport_[3], renderScale_);
     largeOutput_ = IsLargeOutput(effect_.config_.genericInertia, renderSize_);
 
+    BeginSection("stab");
     RunStabSection();
+    BeginSection("fields");
     RunFieldsSection();
+    // Past frames, the pre pass and the state memory have no passes yet: their sections stay empty.
+    BeginSection("hist");
+    BeginSection("pre");
+    BeginSection("state");
+    BeginSection("main");
     RunMainSection();
+    BeginSection("blit");
     RunBlitSection();
+    BeginSection("debris");
 
     glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
     glActiveTexture(GL_TEXTURE0);
+    if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->EndFrame();
     return FF_SUCCESS;
 }
 

@@ -54,6 +54,7 @@ private:
     void BindMainTextures(std::initializer_list<Binding> textures);
 
     float Param(const char* name, float fallback) const;
+    void BeginSection(const char* label);
 
     FXBase& effect_;
     PipelineState& state_;
