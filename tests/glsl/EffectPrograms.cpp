@@ -1,0 +1,79 @@
+#include "EffectPrograms.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace orvtest {
+namespace {
+
+constexpr const char* kParameters[] = {
+    "Palette",   "Density",      "Line_Width",  "Turbulence", "Follow_Image", "Flow_Speed",
+    "Dash",      "Glow",         "Body_Show",   "Motion_Mode", "Motion",      "Motion_Sens",
+    "Motion_Decay", "Studio_3D", "Debris",      "Collide",    "Ground",       "Material",
+    "Edge_Smooth", "Inertia",    "Scope",       "Mask_Source", "Luma_Key",    "Render_Scale",
+};
+
+}  // namespace
+
+const char* const kEffectVertex = R"(#version 410 core
+uniform vec2 maxUV;
+layout(location = 0) in vec4 vPosition;
+layout(location = 1) in vec2 vUV;
+out vec2 i_uv;
+void main()
+{
+    gl_Position = vPosition;
+    i_uv = vUV * maxUV;
+}
+)";
+
+std::string HostHeader()
+{
+    std::string header =
+        "#version 410 core\n"
+        "out vec4 fragColor;\n"
+        "uniform vec2 resolution;\n"
+        "uniform float time;\n"
+        "uniform float deltaTime;\n"
+        "uniform int frame;\n"
+        "uniform float bpm;\n"
+        "uniform float phase;\n"
+        "in vec2 i_uv;\n"
+        "uniform sampler2D inputTexture;\n";
+    for (const char* name : kParameters) header += std::string("uniform float ") + name + ";\n";
+    return header;
+}
+
+std::string MainProgram(std::string_view effectSource, const orv::fx::AssemblySwitches& switches)
+{
+    return HostHeader() + orv::fx::AssembleMainFragment(effectSource, switches);
+}
+
+std::string PreProgram(std::string_view effectSource)
+{
+    return HostHeader() + orv::fx::AssemblePreFragment(effectSource);
+}
+
+std::string StateProgram(std::string_view effectSource)
+{
+    return HostHeader() + orv::fx::AssembleStateFragment(effectSource);
+}
+
+std::string StrandSource()
+{
+    std::ifstream file(std::string(ORV_SOURCE_DIR) + "/effects/flow/strands_frag.glsl");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+orv::fx::AssemblySwitches FlowSwitches()
+{
+    orv::fx::AssemblySwitches switches;
+    switches.genericInertia = orv::fx::NeedsGenericInertia(StrandSource());
+    switches.make3D = true;
+    switches.motionReveal = true;
+    return switches;
+}
+
+}  // namespace orvtest

@@ -1,0 +1,28 @@
+// Complete shader texts around effect code, as the plug-in compiles them: a copy of the host-facing
+// header and of Flow's parameter uniforms in front of the framework's assembled fragment code.
+#pragma once
+
+#include "ShaderAssembly.h"
+
+#include <string>
+#include <string_view>
+
+namespace orvtest {
+
+// The host header and one uniform line per parameter of Flow, as the SDK layer puts them in front
+// of every fragment text.
+std::string HostHeader();
+
+// The SDK's effect vertex shader: i_uv = vUV * maxUV.
+extern const char* const kEffectVertex;
+
+std::string MainProgram(std::string_view effectSource, const orv::fx::AssemblySwitches& switches);
+std::string PreProgram(std::string_view effectSource);
+std::string StateProgram(std::string_view effectSource);
+
+// Flow's strand shader as it stands in the source tree.
+std::string StrandSource();
+// Flow's switches: it reads bodyVelP itself, has the 3D option and the motion reveal.
+orv::fx::AssemblySwitches FlowSwitches();
+
+}  // namespace orvtest

@@ -1,0 +1,103 @@
+// Offline compile checks of the assembled programs with the reference GLSL front end, at the
+// version hosts on macOS offer (4.10 core): no GL context needed.
+#include "EffectPrograms.h"
+#include "LibraryShaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ValidatorResult {
+    bool compiled = false;
+    std::string log;
+};
+
+ValidatorResult Validate(const std::string& fragmentText, const std::string& name)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("orv_glsl_" + name + ".frag");
+    std::ofstream(path) << fragmentText;
+    const std::string command = std::string(ORV_GLSLANG_VALIDATOR) + " \"" + path.string() + "\" 2>&1";
+    ValidatorResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        result.log = "could not run " + command;
+        return result;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) result.log += buffer;
+    result.compiled = pclose(pipe) == 0;
+    std::filesystem::remove(path);
+    return result;
+}
+
+// A small effect without bodyVel or inertia in its text, so it gets the generic displacement.
+constexpr const char* kPlainEffect = R"(
+void main()
+{
+    vec2 uv = i_uv / maxUV;
+    fragColor = safePM(outPM(srcRGB(uv), maskAt(uv)));
+}
+)";
+
+constexpr const char* kSideEffect = R"(
+vec4 fxPre(vec2 uv) { return vec4(fbm3(vec3(uv * 4.0, time)), vnoise(uv), 0.0, 1.0); }
+vec4 fxState(vec2 uv) { return stateAt(uv) * exp(-stateDt) + preCell(uv) + echoAt(1, uv) * 0.0; }
+void main() { fragColor = preAt(fxUV / maxUV); }
+)";
+
+struct ProgramCase {
+    const char* name;
+    std::string text;
+};
+
+class AssembledProgram : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(AssembledProgram, CompilesAt410Core)
+{
+    const ValidatorResult result = Validate(GetParam().text, GetParam().name);
+    EXPECT_TRUE(result.compiled) << result.log;
+}
+
+orv::fx::AssemblySwitches AllOn()
+{
+    orv::fx::AssemblySwitches switches;
+    switches.genericInertia = switches.make3D = switches.motionReveal = switches.brand = true;
+    return switches;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glsl, AssembledProgram,
+    ::testing::Values(
+        ProgramCase{"flow_main", orvtest::MainProgram(orvtest::StrandSource(), orvtest::FlowSwitches())},
+        ProgramCase{"generic_main_all_switches", orvtest::MainProgram(kPlainEffect, AllOn())},
+        ProgramCase{"generic_main_no_switches", orvtest::MainProgram(kPlainEffect, {})},
+        ProgramCase{"pre", orvtest::PreProgram(kSideEffect)},
+        ProgramCase{"state", orvtest::StateProgram(kSideEffect)},
+        // The wrappers stand in front of everything else and must need nothing after them.
+        ProgramCase{"wrappers_alone", std::string("#version 410 core\n") + std::string(orv::glsl::wrappers) +
+                                          "out vec4 o;\nvoid main() { o = vec4(fxPow(2.0, 3.0)); }\n"}),
+    [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+TEST(StrandSource, IsReadForGenericInertiaAsHandlingBodyMotionItself)
+{
+    EXPECT_FALSE(orvtest::FlowSwitches().genericInertia);
+}
+
+// Calls without a guarded overload must fail to compile rather than reach the unguarded built-in.
+TEST(UnguardedCall, FailsToCompileWithoutAWrapperOverload)
+{
+    for (const char* call : {"log(uv).x", "log2(vec4(uv, 1.0, 1.0)).x", "atan(uv, uv).x"}) {
+        const std::string effect = std::string("void main()\n{\n    vec2 uv = i_uv;\n    fragColor = vec4(") +
+                                   call + ");\n}\n";
+        const ValidatorResult result = Validate(orvtest::MainProgram(effect, {}), "unguarded");
+        EXPECT_FALSE(result.compiled) << call;
+        EXPECT_NE(result.log.find("fx"), std::string::npos) << call << "\n" << result.log;
+    }
+}
+
+}  // namespace
