@@ -1,0 +1,35 @@
+// What an FFGL host expects of the GL state after each plug-in call that touches GL
+// (instantiate, process, de-instantiate): the default state, except for the framebuffer
+// bindings, viewport and scissor, which must be as the host set them before the call.
+#pragma once
+
+#include "GLStateSnapshot.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Fills `expected` with the state a plug-in must leave behind, given the state the host handed
+// it. Reuses `expected`'s storage.
+void ContractStateAfterCall(const GLStateSnapshot& before, GLStateSnapshot* expected);
+
+// Captures the state around one plug-in call and lists how the call broke the contract. Keeps
+// its snapshots, so checking every frame allocates nothing while the contract holds.
+class GLContractCheck {
+public:
+    void CaptureBefore();
+
+    // Captures the state now and appends "<call>: <difference>" for every violation; returns
+    // true when there was none.
+    bool CheckAfter(std::string_view call, std::vector<std::string>* violations);
+
+private:
+    GLStateSnapshot before_;
+    GLStateSnapshot after_;
+    GLStateSnapshot expected_;
+    std::vector<std::string> differences_;
+};
+
+}  // namespace host

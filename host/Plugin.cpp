@@ -1,0 +1,168 @@
+#include "Plugin.h"
+
+#include "FFGLValues.h"
+
+#include <array>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+// Bounds on what a plug-in may report, so that a corrupt answer cannot make the host allocate
+// or read without limit.
+constexpr FFUInt32 kMaxParameters = 4096;
+constexpr FFUInt32 kMaxOptions = 4096;
+constexpr std::size_t kDisplayNameCapacity = 256;
+
+// The plug-in's log goes to the standard error stream, marked as coming from the plug-in.
+void ORV_API_CALL LogFromPlugin(const char* message) {
+    if (message) std::fprintf(stderr, "[plug-in] %s\n", message);
+}
+
+bool Fail(std::string* error, const std::string& message) {
+    *error = message;
+    return false;
+}
+
+std::string ParameterText(FFUInt32 index) { return "parameter " + std::to_string(index); }
+
+}  // namespace
+
+std::shared_ptr<Plugin> Plugin::Load(const std::string& path, std::string* error) {
+    std::string ignored;
+    std::string& message = error ? *error : ignored;
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::Load(path, &message);
+    if (!library) return nullptr;
+    library->SetLogCallback()(LogFromPlugin);
+    auto plugin = std::make_shared<Plugin>(std::move(library));
+    if (!plugin->Initialise(&message)) {
+        message = "plug-in '" + path + "': " + message;
+        return nullptr;
+    }
+    return plugin;
+}
+
+Plugin::Plugin(std::unique_ptr<PluginLibrary> library) : library_(std::move(library)) {}
+
+Plugin::~Plugin() {
+    if (initialised_) Call(ff::Deinitialise, MixedUInt(0), nullptr);
+}
+
+FFMixed Plugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
+    return library_->Main()(code, input, instance);
+}
+
+const ParameterDescription* Plugin::FindParameter(std::string_view internalName) const {
+    for (const ParameterDescription& parameter : parameters_) {
+        if (parameter.internalName == internalName) return &parameter;
+    }
+    return nullptr;
+}
+
+std::string Plugin::QueryDisplayName(FFUInt32 index, FFInstanceID instance) const {
+    std::array<char, kDisplayNameCapacity> buffer{};
+    GetStringStruct query{index, {buffer.data(), static_cast<FFUInt32>(buffer.size() - 1)}};
+    if (!Succeeded(Call(ff::GetParameterDisplayName, MixedPointer(&query), instance))) return {};
+    return TextFromPlugin(buffer.data(), buffer.size() - 1);
+}
+
+bool Plugin::Initialise(std::string* error) {
+    if (!ReadInfo(error)) return false;
+    if (!Succeeded(Call(ff::InitialiseV2, MixedUInt(0), nullptr))) {
+        return Fail(error, std::string(FunctionCodeName(ff::InitialiseV2)) + " failed");
+    }
+    initialised_ = true;
+    return ReadParameters(error);
+}
+
+bool Plugin::ReadInfo(std::string* error) {
+    const auto* info = static_cast<const PluginInfoStruct*>(PointerOf(Call(ff::GetInfo, MixedUInt(0), nullptr)));
+    if (!info) return Fail(error, std::string(FunctionCodeName(ff::GetInfo)) + " returned no information record");
+    info_.apiMajor = info->APIMajorVersion;
+    info_.apiMinor = info->APIMinorVersion;
+    info_.uniqueId = TextFromPlugin(info->PluginUniqueID, sizeof info->PluginUniqueID);
+    info_.name = TextFromPlugin(info->PluginName, sizeof info->PluginName);
+    info_.type = info->PluginType;
+
+    // Extended information is optional in practice; without it the versions stay 0.
+    const auto* extended =
+        static_cast<const PluginExtendedInfoStruct*>(PointerOf(Call(ff::GetExtendedInfo, MixedUInt(0), nullptr)));
+    if (extended) {
+        info_.pluginMajor = extended->PluginMajorVersion;
+        info_.pluginMinor = extended->PluginMinorVersion;
+        info_.description = TextFromPlugin(extended->Description);
+        info_.about = TextFromPlugin(extended->About);
+    }
+    return true;
+}
+
+bool Plugin::ReadParameters(std::string* error) {
+    const FFMixed count = Call(ff::GetNumParameters, MixedUInt(0), nullptr);
+    if (count.UIntValue == FF_FAIL) return Fail(error, std::string(FunctionCodeName(ff::GetNumParameters)) + " failed");
+    if (count.UIntValue > kMaxParameters) {
+        return Fail(error, "the plug-in reports " + std::to_string(count.UIntValue) + " parameters, more than " +
+                               std::to_string(kMaxParameters));
+    }
+    parameters_.clear();
+    parameters_.reserve(count.UIntValue);
+    for (FFUInt32 index = 0; index < count.UIntValue; ++index) {
+        if (!ReadParameter(index, error)) return false;
+    }
+    return true;
+}
+
+bool Plugin::ReadParameter(FFUInt32 index, std::string* error) {
+    ParameterDescription parameter;
+    parameter.index = index;
+    const void* name = PointerOf(Call(ff::GetParameterName, MixedUInt(index), nullptr));
+    if (!name) return Fail(error, ParameterText(index) + ": " + FunctionCodeName(ff::GetParameterName) + " gave no name");
+    parameter.internalName = TextFromPlugin(name);
+
+    const FFMixed type = Call(ff::GetParameterType, MixedUInt(index), nullptr);
+    if (type.UIntValue == FF_FAIL) {
+        return Fail(error, ParameterText(index) + " '" + parameter.internalName + "': " +
+                               FunctionCodeName(ff::GetParameterType) + " failed");
+    }
+    parameter.type = type.UIntValue;
+
+    const FFMixed defaultValue = Call(ff::GetParameterDefault, MixedUInt(index), nullptr);
+    if (parameter.IsText()) {
+        parameter.defaultText = TextFromPlugin(PointerOf(defaultValue));
+    } else {
+        parameter.defaultValue = FloatOf(defaultValue);
+    }
+
+    GetRangeStruct range{index, {0, 1}};
+    if (Succeeded(Call(ff::GetRange, MixedPointer(&range), nullptr))) {
+        parameter.minimum = range.range.min;
+        parameter.maximum = range.range.max;
+    }
+
+    if (parameter.type == ff::TypeOption && !ReadOptions(&parameter, error)) return false;
+
+    // Plug-ins may answer display names only for instances; the internal name stands in until then.
+    parameter.displayName = QueryDisplayName(index, nullptr);
+    if (parameter.displayName.empty()) parameter.displayName = parameter.internalName;
+    parameters_.push_back(std::move(parameter));
+    return true;
+}
+
+bool Plugin::ReadOptions(ParameterDescription* parameter, std::string* error) {
+    const FFUInt32 index = parameter->index;
+    const FFMixed count = Call(ff::GetNumParameterElements, MixedUInt(index), nullptr);
+    if (count.UIntValue == FF_FAIL || count.UIntValue > kMaxOptions) {
+        return Fail(error, ParameterText(index) + " '" + parameter->internalName + "': " +
+                               FunctionCodeName(ff::GetNumParameterElements) + " answered " +
+                               std::to_string(count.UIntValue) + " options");
+    }
+    parameter->options.resize(count.UIntValue);
+    for (FFUInt32 element = 0; element < count.UIntValue; ++element) {
+        GetParameterElementNameStruct query{index, element};
+        parameter->options[element].label =
+            TextFromPlugin(PointerOf(Call(ff::GetParameterElementName, MixedPointer(&query), nullptr)));
+        parameter->options[element].value = FloatOf(Call(ff::GetParameterElementValue, MixedPointer(&query), nullptr));
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+// A loaded FFGL plug-in as a host sees it before any instance exists. Loading sends what a host
+// sends at load time: 0 (info), 13 (extended info), 34 (initialise), then 4 and, per parameter,
+// 5, 15, 6, 41, 31/35/36 for options and 51 for the display name. Destruction sends 2 and
+// unloads the library; instances keep their plug-in alive through shared ownership.
+#pragma once
+
+#include "FFGLTypes.h"
+#include "PluginDescription.h"
+#include "PluginLibrary.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class Plugin {
+public:
+    // Loads the library at a UTF-8 path and asks the load-time questions. On failure returns
+    // null and, when `error` is not null, says which step failed.
+    static std::shared_ptr<Plugin> Load(const std::string& path, std::string* error);
+
+    explicit Plugin(std::unique_ptr<PluginLibrary> library);
+    ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    const PluginInfo& Info() const { return info_; }
+    const std::vector<ParameterDescription>& Parameters() const { return parameters_; }
+    // Null when the plug-in has no parameter of that internal name.
+    const ParameterDescription* FindParameter(std::string_view internalName) const;
+    const std::string& Path() const { return library_->Path(); }
+
+    // plugMain itself, for callers that need exact codes.
+    FFMixed Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const;
+
+    // Asks code 51 for a parameter's display name with a zeroed host buffer; empty when the
+    // plug-in fails or answers nothing.
+    std::string QueryDisplayName(FFUInt32 index, FFInstanceID instance) const;
+
+private:
+    bool Initialise(std::string* error);
+    bool ReadInfo(std::string* error);
+    bool ReadParameters(std::string* error);
+    bool ReadParameter(FFUInt32 index, std::string* error);
+    bool ReadOptions(ParameterDescription* parameter, std::string* error);
+
+    std::unique_ptr<PluginLibrary> library_;
+    bool initialised_ = false;
+    PluginInfo info_;
+    std::vector<ParameterDescription> parameters_;
+};
+
+}  // namespace host

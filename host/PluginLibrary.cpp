@@ -1,0 +1,122 @@
+#include "PluginLibrary.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <utility>
+
+namespace host {
+
+#if defined(_WIN32)
+
+struct PluginLibrary::Handle {
+    HMODULE module = nullptr;
+};
+
+namespace {
+
+std::wstring Widen(const std::string& utf8) {
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                           nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length ? std::string(text, length) : "Windows error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message;
+}
+
+std::unique_ptr<PluginLibrary::Handle> Open(const std::string& path, std::string* why) {
+    const std::wstring widePath = Widen(path);
+    if (widePath.empty()) {
+        *why = "the path is not valid UTF-8";
+        return nullptr;
+    }
+    HMODULE module = LoadLibraryW(widePath.c_str());
+    if (!module) {
+        *why = LastErrorText();
+        return nullptr;
+    }
+    return std::unique_ptr<PluginLibrary::Handle>(new PluginLibrary::Handle{module});
+}
+
+void* Symbol(PluginLibrary::Handle& handle, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(handle.module, name));
+}
+
+void Close(PluginLibrary::Handle& handle) { FreeLibrary(handle.module); }
+
+}  // namespace
+
+#else
+
+struct PluginLibrary::Handle {
+    void* library = nullptr;
+};
+
+namespace {
+
+std::unique_ptr<PluginLibrary::Handle> Open(const std::string& path, std::string* why) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* text = dlerror();
+        *why = text ? text : "dlopen failed";
+        return nullptr;
+    }
+    return std::unique_ptr<PluginLibrary::Handle>(new PluginLibrary::Handle{library});
+}
+
+void* Symbol(PluginLibrary::Handle& handle, const char* name) { return dlsym(handle.library, name); }
+
+void Close(PluginLibrary::Handle& handle) { dlclose(handle.library); }
+
+}  // namespace
+
+#endif
+
+std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
+    std::string ignored;
+    std::string& message = error ? *error : ignored;
+    if (path.empty()) {
+        message = "cannot load a plug-in from an empty path";
+        return nullptr;
+    }
+    std::string why;
+    std::unique_ptr<Handle> handle = Open(path, &why);
+    if (!handle) {
+        message = "cannot load plug-in library '" + path + "': " + why;
+        return nullptr;
+    }
+    void* main = Symbol(*handle, "plugMain");
+    void* setLogCallback = Symbol(*handle, "SetLogCallback");
+    if (!main || !setLogCallback) {
+        message = "plug-in library '" + path + "' does not export " + (main ? "SetLogCallback" : "plugMain");
+        Close(*handle);
+        return nullptr;
+    }
+    return std::make_unique<PluginLibrary>(std::move(handle), path, reinterpret_cast<FFMainFunction>(main),
+                                           reinterpret_cast<FFSetLogCallbackFunction>(setLogCallback));
+}
+
+PluginLibrary::PluginLibrary(std::unique_ptr<Handle> handle, std::string path, FFMainFunction main,
+                             FFSetLogCallbackFunction setLogCallback)
+    : handle_(std::move(handle)), path_(std::move(path)), main_(main), setLogCallback_(setLogCallback) {}
+
+PluginLibrary::~PluginLibrary() {
+    if (handle_) Close(*handle_);
+}
+
+}  // namespace host

@@ -1,0 +1,81 @@
+#include "PngFile.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+// Paths are UTF-8 on every platform.
+#define STBI_WINDOWS_UTF8
+#define STBIW_WINDOWS_UTF8
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace host {
+namespace {
+
+// Larger pictures than this are refused before any allocation; it is beyond any GL texture.
+constexpr std::uint32_t kMaxSide = 1u << 16;
+
+bool Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+std::string DecoderReason() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "unknown decoder failure";
+}
+
+struct StbFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+// Copies rows in reverse order, top-first to bottom-first or back.
+void CopyFlipped(const std::uint8_t* source, std::uint32_t width, std::uint32_t height, std::uint8_t* destination) {
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(destination + (height - 1 - y) * rowBytes, source + y * rowBytes, rowBytes);
+    }
+}
+
+}  // namespace
+
+bool LoadPng(const std::string& path, Picture* picture, std::string* error) {
+    if (!picture) return Fail(error, "no picture to load '" + path + "' into");
+    if (path.empty()) return Fail(error, "cannot read a PNG from an empty path");
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+        return Fail(error, "cannot read PNG '" + path + "': " + DecoderReason());
+    }
+    if (width <= 0 || height <= 0 || std::uint32_t(width) > kMaxSide || std::uint32_t(height) > kMaxSide) {
+        return Fail(error, "PNG '" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) +
+                               ", outside 1 .. " + std::to_string(kMaxSide));
+    }
+    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load(path.c_str(), &width, &height, &channels, 4));
+    if (!pixels) return Fail(error, "cannot decode PNG '" + path + "': " + DecoderReason());
+
+    Picture loaded = Picture::Blank(std::uint32_t(width), std::uint32_t(height));
+    CopyFlipped(pixels.get(), loaded.width, loaded.height, loaded.rgba.data());
+    PremultiplyPixels(loaded.rgba.data(), std::size_t(loaded.width) * loaded.height);
+    *picture = std::move(loaded);
+    return true;
+}
+
+bool SavePng(const std::string& path, const Picture& picture, std::string* error) {
+    if (path.empty()) return Fail(error, "cannot write a PNG to an empty path");
+    if (!CheckPicture(picture, kMaxSide, error)) return false;
+    std::vector<std::uint8_t> straight(picture.rgba.size());
+    CopyFlipped(picture.rgba.data(), picture.width, picture.height, straight.data());
+    UnpremultiplyPixels(straight.data(), std::size_t(picture.width) * picture.height);
+    errno = 0;
+    const int written = stbi_write_png(path.c_str(), int(picture.width), int(picture.height), 4, straight.data(),
+                                       int(picture.width * 4));
+    if (written) return true;
+    const std::string reason = errno ? std::strerror(errno) : "the encoder failed";
+    return Fail(error, "cannot write PNG '" + path + "': " + reason);
+}
+
+}  // namespace host

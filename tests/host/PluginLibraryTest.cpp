@@ -1,0 +1,48 @@
+#include "Plugin.h"
+#include "PluginLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(PluginLibrary, ResolvesBothExportsOfAPlugin) {
+    std::string error;
+    auto library = host::PluginLibrary::Load(ORV_HOST_FIXTURE_EFFECT, &error);
+    ASSERT_TRUE(library) << error;
+    EXPECT_NE(library->Main(), nullptr);
+    EXPECT_NE(library->SetLogCallback(), nullptr);
+    EXPECT_EQ(library->Path(), ORV_HOST_FIXTURE_EFFECT);
+}
+
+TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
+    const std::string notALibrary = (std::filesystem::temp_directory_path() / "orv_host_not_a_library.so").string();
+    std::ofstream(notALibrary) << "plain text";
+    const std::string missing = "/nonexistent/orv/libNothing.so";
+    struct Case {
+        std::string path;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {missing, {"cannot load plug-in library '" + missing + "': ", "No such file or directory"}},
+        {notALibrary, {"cannot load plug-in library '" + notALibrary + "': " + notALibrary + ":"}},
+        {ORV_HOST_FIXTURE_NO_EXPORTS, {ORV_HOST_FIXTURE_NO_EXPORTS, "does not export plugMain"}},
+        {ORV_HOST_FIXTURE_MAIN_ONLY, {ORV_HOST_FIXTURE_MAIN_ONLY, "does not export SetLogCallback"}},
+        {"", {"empty path"}},
+    };
+    for (const Case& c : cases) {
+        std::string libraryError, pluginError;
+        EXPECT_FALSE(host::PluginLibrary::Load(c.path, &libraryError)) << c.path;
+        EXPECT_FALSE(host::Plugin::Load(c.path, &pluginError)) << c.path;
+        EXPECT_EQ(pluginError, libraryError) << "loading a plug-in reports the library's failure as it is";
+        for (const std::string& mention : c.mentions) {
+            EXPECT_NE(libraryError.find(mention), std::string::npos) << "'" << libraryError << "' lacks '" << mention << "'";
+        }
+    }
+    EXPECT_FALSE(host::PluginLibrary::Load(missing, nullptr));
+    std::filesystem::remove(notALibrary);
+}
+
+}  // namespace
