@@ -31,8 +31,8 @@ private:
 
 // Points the handle at a target of this size on the current GL context: keeps the entry it
 // already has when that fits, else drops it and shares a matching entry or creates one. Fails
-// (handle empty, no entry left behind) when no context is current or the target cannot be made,
-// including zero, negative or oversized sides.
+// with the handle empty and no entry left behind when the target cannot be made (including zero,
+// negative or oversized sides); fails without touching anything when no context is current.
 bool AcquirePooled(PoolHandle& handle, int width, int height);
 
 // Empties the handle; the last reference deletes the entry's GL objects. Those are deleted only
