@@ -1,7 +1,6 @@
 #include "EffectPrograms.h"
 
-#include <fstream>
-#include <sstream>
+#include "FlowShaders.h"
 
 namespace orvtest {
 namespace {
@@ -59,13 +58,7 @@ std::string StateProgram(std::string_view effectSource)
     return HostHeader() + orv::fx::AssembleStateFragment(effectSource);
 }
 
-std::string StrandSource()
-{
-    std::ifstream file(std::string(ORV_SOURCE_DIR) + "/effects/flow/strands_frag.glsl");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string StrandSource() { return std::string(orv::glsl::strands_frag); }
 
 orv::fx::AssemblySwitches FlowSwitches()
 {

@@ -20,7 +20,7 @@ std::string MainProgram(std::string_view effectSource, const orv::fx::AssemblySw
 std::string PreProgram(std::string_view effectSource);
 std::string StateProgram(std::string_view effectSource);
 
-// Flow's strand shader as it stands in the source tree.
+// Flow's strand shader as the plug-in embeds it.
 std::string StrandSource();
 // Flow's switches: it reads bodyVelP itself, has the 3D option and the motion reveal.
 orv::fx::AssemblySwitches FlowSwitches();
