@@ -10,8 +10,6 @@
 namespace orv::fx {
 namespace {
 
-using ::fx::RenderTarget;
-using ::fx::TargetPair;
 
 // Texture units bound for one draw; all of them are unbound again and unit 0 made active when
 // the scope ends, as a host expects.
@@ -47,8 +45,8 @@ void CountDown(int& counter) {
 }
 
 bool Remake(RenderTarget& target, int width, int height, GLenum format) {
-    ::fx::ReleaseTarget(target);
-    return ::fx::CreateTarget(target, width, height, format);
+    ReleaseTarget(target);
+    return CreateTarget(target, width, height, format);
 }
 
 bool RemakePair(TargetPair& pair, int width, int height, GLenum format) {
@@ -56,13 +54,13 @@ bool RemakePair(TargetPair& pair, int width, int height, GLenum format) {
 }
 
 void ReleasePair(TargetPair& pair) {
-    ::fx::ReleaseTarget(pair.targets[0]);
-    ::fx::ReleaseTarget(pair.targets[1]);
+    ReleaseTarget(pair.targets[0]);
+    ReleaseTarget(pair.targets[1]);
 }
 
 void ClearPair(const TargetPair& pair) {
-    ::fx::ClearTarget(pair.targets[0]);
-    ::fx::ClearTarget(pair.targets[1]);
+    ClearTarget(pair.targets[0]);
+    ClearTarget(pair.targets[1]);
 }
 
 }  // namespace
@@ -165,8 +163,8 @@ bool FramePipeline::EnsureFieldGrid(int height) {
             return false;
         }
         if (i == 0 && config.genericInertia && !Remake(state_.inertiaField, width, height, GL_RGBA16F)) return false;
-        ::fx::ClearTarget(state_.physField.targets[i]);
-        ::fx::ClearTarget(state_.physVTex.targets[i]);
+        ClearTarget(state_.physField.targets[i]);
+        ClearTarget(state_.physVTex.targets[i]);
     }
     progress_.warmPhysics = kWarmUpFrames;
     progress_.lastFrameTime = -1.0;
@@ -374,7 +372,7 @@ void FramePipeline::RunMainSection() {
             !blit.Compile(std::string(glsl::fullscreen_vert), std::string(glsl::blit_frag))) {
             progress_.blitCompileFailed = true;
         }
-        if (blit.IsReady() && ::fx::AcquirePooled(state_.scaled, renderSize_.width, renderSize_.height)) {
+        if (blit.IsReady() && AcquirePooled(state_.scaled, renderSize_.width, renderSize_.height)) {
             offscreen = &state_.scaled.Target();
             progress_.scaledWidth = renderSize_.width;
             progress_.scaledHeight = renderSize_.height;
@@ -387,7 +385,7 @@ void FramePipeline::RunMainSection() {
 
     std::optional<ffglex::ScopedFBOBinding> framebuffer;
     if (offscreen != nullptr) {
-        ::fx::ClearTarget(*offscreen);
+        ClearTarget(*offscreen);
         framebuffer.emplace(offscreen->framebuffer);
         glViewport(0, 0, offscreen->width, offscreen->height);
     }

@@ -49,7 +49,7 @@ private:
 
     // Binds the target, draws the program over it with these textures and unbinds them again.
     template <typename Uniforms>
-    void DrawPass(const ::fx::RenderTarget& target, ffglex::FFGLShader& program,
+    void DrawPass(const RenderTarget& target, ffglex::FFGLShader& program,
                   std::initializer_list<Binding> textures, Uniforms&& setUniforms);
     void BindMainTextures(std::initializer_list<Binding> textures);
 

@@ -3,17 +3,17 @@
 namespace orv::fx {
 
 void ReleasePipelineGL(PipelineState& state) {
-    for (::fx::TargetPair* pair : {&state.stabiliser, &state.reveal, &state.maskField, &state.motionField,
+    for (TargetPair* pair : {&state.stabiliser, &state.reveal, &state.maskField, &state.motionField,
                                    &state.physField, &state.physVTex}) {
-        ::fx::ReleaseTarget(pair->targets[0]);
-        ::fx::ReleaseTarget(pair->targets[1]);
+        ReleaseTarget(pair->targets[0]);
+        ReleaseTarget(pair->targets[1]);
         pair->index = 0;
     }
-    ::fx::ReleaseTarget(state.mask);
-    ::fx::ReleaseTarget(state.blurTemp);
-    ::fx::ReleaseTarget(state.inertiaField);
-    ::fx::ReleasePooled(state.scaled);
-    ::fx::ReleasePooled(state.effectImage);
+    ReleaseTarget(state.mask);
+    ReleaseTarget(state.blurTemp);
+    ReleaseTarget(state.inertiaField);
+    ReleasePooled(state.scaled);
+    ReleasePooled(state.effectImage);
 
     state.progress = PipelineProgress();
 }

@@ -43,17 +43,17 @@ struct BarClock {
 };
 
 struct PipelineState {
-    ::fx::TargetPair stabiliser;
-    ::fx::TargetPair reveal;
-    ::fx::RenderTarget mask;
-    ::fx::RenderTarget blurTemp;
-    ::fx::TargetPair maskField;
-    ::fx::TargetPair motionField;
-    ::fx::TargetPair physField;  // flipped together with physVTex
-    ::fx::TargetPair physVTex;
-    ::fx::RenderTarget inertiaField;
-    ::fx::PoolHandle scaled;
-    ::fx::PoolHandle effectImage;
+    TargetPair stabiliser;
+    TargetPair reveal;
+    RenderTarget mask;
+    RenderTarget blurTemp;
+    TargetPair maskField;
+    TargetPair motionField;
+    TargetPair physField;  // flipped together with physVTex
+    TargetPair physVTex;
+    RenderTarget inertiaField;
+    PoolHandle scaled;
+    PoolHandle effectImage;
 
     PipelineProgress progress;
     BarClock bar;

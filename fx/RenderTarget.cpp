@@ -1,6 +1,6 @@
 #include "RenderTarget.h"
 
-namespace fx {
+namespace orv::fx {
 namespace {
 
 GLint GetInteger(GLenum name) {
@@ -164,4 +164,4 @@ void ClearTarget(const RenderTarget& target) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-}  // namespace fx
+}  // namespace orv::fx

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace fx {
+namespace orv::fx {
 
 struct RenderTarget {
     std::int32_t width = 0;
@@ -48,4 +48,4 @@ struct TargetPair {
     bool BothExist() const { return targets[0].Exists() && targets[1].Exists(); }
 };
 
-}  // namespace fx
+}  // namespace orv::fx

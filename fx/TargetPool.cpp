@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace fx {
+namespace orv::fx {
 
 struct PoolEntry {
     void* context = nullptr;
@@ -84,4 +84,4 @@ std::vector<PoolEntryInfo> PoolSnapshot() {
     return snapshot;
 }
 
-}  // namespace fx
+}  // namespace orv::fx

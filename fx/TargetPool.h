@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace fx {
+namespace orv::fx {
 
 struct PoolEntry;
 
@@ -50,4 +50,4 @@ struct PoolEntryInfo {
 };
 std::vector<PoolEntryInfo> PoolSnapshot();
 
-}  // namespace fx
+}  // namespace orv::fx

@@ -52,9 +52,9 @@ std::vector<ffglex::ProgramCache::EntryInfo> EntriesOf(void* context) {
     return entries;
 }
 
-std::vector<::fx::PoolEntryInfo> PoolOf(void* context) {
-    std::vector<::fx::PoolEntryInfo> entries;
-    for (const auto& entry : ::fx::PoolSnapshot()) {
+std::vector<orv::fx::PoolEntryInfo> PoolOf(void* context) {
+    std::vector<orv::fx::PoolEntryInfo> entries;
+    for (const auto& entry : orv::fx::PoolSnapshot()) {
         if (entry.context == context) entries.push_back(entry);
     }
     return entries;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace fx {
+namespace orv::fx {
 namespace {
 
 GLint Integer(GLenum name) {
@@ -241,4 +241,4 @@ TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
 }
 
 }  // namespace
-}  // namespace fx
+}  // namespace orv::fx

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace fx {
+namespace orv::fx {
 namespace {
 
 class TargetPoolTest : public ::testing::Test {
@@ -159,4 +159,4 @@ TEST_F(TargetPoolTest, DifferentContextsNeverShareAnEntry) {
 }
 
 }  // namespace
-}  // namespace fx
+}  // namespace orv::fx
