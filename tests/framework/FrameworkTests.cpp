@@ -93,6 +93,28 @@ TEST(ProgramSharing, InstancesOfOneEffectShareProgramsAndTheLastUserDeletesThem)
     EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
 }
 
+TEST(ParameterDisplay, LongValuesStayInsideTheSixteenByteBuffer) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    ProbeRecipe recipe{kFieldProbe};
+    recipe.hugeRange = true;
+    SetNextProbe(recipe);
+    ProbeEffect* effect = host.Instantiate();
+    ASSERT_NE(effect, nullptr);
+    FFMixed index;
+    index.PointerValue = nullptr;
+    index.UIntValue = 0;
+    ASSERT_EQ(effect->GetParam(0)->GetName(), "Huge");
+    ASSERT_TRUE(effect->SetFloatParameter(0, 1e20f));
+    const char* text = static_cast<const char*>(ff::PlugMain(ff::GetParameterDisplay, index, effect).PointerValue);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "100000002004087");  // "%f" of 1e20f cut to 15 characters and a zero
+    ASSERT_TRUE(effect->SetFloatParameter(0, 0.35f));
+    text = static_cast<const char*>(ff::PlugMain(ff::GetParameterDisplay, index, effect).PointerValue);
+    EXPECT_STREQ(text, "0.350000");
+    host.Deinstantiate(effect);
+}
+
 TEST(CompileFailure, PrintsTheDriversMessageAndFailsTheInstantiation) {
     InProcessHost host(kWidth, kHeight);
     ASSERT_TRUE(host.Ready());

@@ -29,6 +29,7 @@ void SetNextProbe(const ProbeRecipe& recipe) { nextRecipe = recipe; }
 
 ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) {
     if (recipe.ownMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, {0.0f, 1.0f}));
+    if (recipe.hugeRange) AddParam(ffglqs::ParamRange::Create("Huge", 0.0f, {0.0f, 1e30f}));
     SetupEffect(recipe.shader, recipe.make3D, 0, recipe.maskKind);
 }
 

@@ -25,6 +25,7 @@ struct ProbeRecipe {
     bool make3D = false;
     int maskKind = 0;
     bool ownMotionSens = false;
+    bool hugeRange = false;  // adds "Huge", a range up to 1e30
 };
 void SetNextProbe(const ProbeRecipe& recipe);
 
