@@ -8,6 +8,8 @@ namespace ffhost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The figure with its waving arm needs this many frame heights of width.
+constexpr double kNarrowestAspect = 0.8;
 
 struct Vec2 {
     double x, y;
@@ -54,7 +56,7 @@ struct Pose {
 Pose PoseAt(double seconds, double aspect) {
     const double loop = 2.0 * kPi * seconds / DemoScene::kLoopSeconds;
     const double heading = Clamp(2.5 * std::cos(loop), -1.0, 1.0);
-    const double travel = std::max(0.0, 0.5 * aspect - 0.3);
+    const double travel = std::max(0.0, 0.5 * aspect - 0.4);
     Pose pose;
     pose.centreX = 0.5 * aspect + travel * std::sin(loop);
     pose.yaw = 0.5 * kPi * heading;
@@ -230,20 +232,22 @@ Colour Surface(const Part& part, Vec2 p, Vec2 across, const Pose& pose) {
     return {std::min(1.0, c.r * s), std::min(1.0, c.g * s), std::min(1.0, c.b * s)};
 }
 
-void Paint(const Part& part, const Pose& pose, int width, int height, float* accumulator) {
-    const double pixel = 1.0 / height;
+// `unit` is the scene unit in pixels: the frame height, or less in frames too narrow for the
+// figure, so that it always fits.
+void Paint(const Part& part, const Pose& pose, int width, int height, double unit, float* accumulator) {
+    const double pixel = 1.0 / unit;
     const double reach = std::max(part.ra, part.rb) + 2.0 * pixel;
-    const int x0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.x, part.b.x) - reach) * height)));
-    const int x1 = std::min(width - 1, static_cast<int>(std::ceil((std::max(part.a.x, part.b.x) + reach) * height)));
-    const int y0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.y, part.b.y) - reach) * height)));
-    const int y1 = std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + reach) * height)));
+    const int x0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.x, part.b.x) - reach) * unit)));
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil((std::max(part.a.x, part.b.x) + reach) * unit)));
+    const int y0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.y, part.b.y) - reach) * unit)));
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + reach) * unit)));
     for (int y = y0; y <= y1; ++y) {
         float* row = accumulator + static_cast<std::size_t>(y) * width * 4;
         for (int x = x0; x <= x1; ++x) {
             const Vec2 p{(x + 0.5) * pixel, (y + 0.5) * pixel};
             const CapsuleHit hit = HitCapsule(part, p);
             // One pixel wide ramp across the outline: anti-aliased at every resolution.
-            const double coverage = Clamp(0.5 - hit.distance * height, 0.0, 1.0);
+            const double coverage = Clamp(0.5 - hit.distance * unit, 0.0, 1.0);
             if (coverage <= 0.0) continue;
             const Colour c = Surface(part, p, hit.across, pose);
             float* px = row + x * 4;
@@ -270,9 +274,10 @@ DemoScene::DemoScene(int width, int height) {
 bool DemoScene::Draw(double seconds, std::uint8_t* rgba) {
     if (accumulator_.empty() || !rgba || !std::isfinite(seconds)) return false;
     std::fill(accumulator_.begin(), accumulator_.end(), 0.0f);
-    const Pose pose = PoseAt(seconds, static_cast<double>(width_) / height_);
+    const double unit = std::min<double>(height_, width_ / kNarrowestAspect);
+    const Pose pose = PoseAt(seconds, width_ / unit);
     for (const Part& part : Figure(pose).Build()) {
-        if (part.visible) Paint(part, pose, width_, height_, accumulator_.data());
+        if (part.visible) Paint(part, pose, width_, height_, unit, accumulator_.data());
     }
     for (std::size_t i = 0; i < accumulator_.size(); ++i) rgba[i] = ToByte(accumulator_[i]);
     return true;

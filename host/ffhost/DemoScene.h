@@ -1,7 +1,8 @@
 // The built-in input picture: an animated, keyed person over a transparent background, drawn on
 // the CPU so that a render needs no file. The person walks to and fro across the frame, turns to
 // face the viewer at each end and waves there. Every frame is a pure function of its time and
-// size; positions are measured in frame heights, so the scene looks the same at every resolution.
+// size; positions are measured in frame heights (in frames narrower than 4:5, in fifths of the
+// width over four), so the scene looks the same at every resolution.
 #pragma once
 
 #include <cstdint>

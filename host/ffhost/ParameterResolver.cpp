@@ -98,15 +98,15 @@ bool ResolveSwitch(const host::ParameterDescription& p, const std::string& value
 bool ResolveNumber(const host::ParameterDescription& p, const std::string& value, ParameterSetting* setting,
                    std::string* error) {
     const float low = std::min(p.minimum, p.maximum), high = std::max(p.minimum, p.maximum);
-    const std::string range = FormatNumber(low) + " to " + FormatNumber(high);
     double number = 0.0;
-    if (!ParseNumber(value, &number)) {
-        *error = p.displayName + " wants a number from " + range + ", got '" + value + "'";
+    if (!ParseNumber(value, &number) || !std::isfinite(static_cast<float>(number))) {
+        *error = p.displayName + " wants a number from " + FormatNumber(low) + " to " + FormatNumber(high) + ", got '" +
+                 value + "'";
         return false;
     }
     const float v = static_cast<float>(number);
-    if (!std::isfinite(v) || v < low || v > high) {
-        *error = p.displayName + " must be between " + range + ", got " + value;
+    if (v < low || v > high) {
+        *error = p.displayName + " must be between " + FormatNumber(low) + " and " + FormatNumber(high) + ", got " + value;
         return false;
     }
     setting->value = v;

@@ -21,11 +21,12 @@ bool UnsetEnvironment(const std::string& name);
 // The full path of an executable found on the PATH, or empty.
 std::string FindProgram(const std::string& name);
 
-// A child process with a pipe to its standard input or from its standard output. Its standard
-// error stays ours, so its own messages reach the user.
+// A child process with a pipe to its standard input or from its standard output. Unless asked
+// otherwise its standard error stays ours, so its own messages reach the user.
 class ChildProcess {
 public:
-    enum class Direction { ToChild, FromChild };
+    // FromChildWithErrors also sends the child's standard error down the pipe.
+    enum class Direction { ToChild, FromChild, FromChildWithErrors };
     struct Impl;
 
     // Starts `argv[0]` (looked up on the PATH) with the remaining arguments passed as they are,

@@ -73,6 +73,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childEnd, toChild ? STDIN_FILENO : STDOUT_FILENO);
+    if (direction == Direction::FromChildWithErrors) posix_spawn_file_actions_adddup2(&actions, childEnd, STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, ourEnd);
     posix_spawn_file_actions_addclose(&actions, childEnd);
     std::vector<char*> args;

@@ -100,7 +100,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = toChild ? theirs : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = toChild ? GetStdHandle(STD_OUTPUT_HANDLE) : theirs;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = direction == Direction::FromChildWithErrors ? theirs : GetStdHandle(STD_ERROR_HANDLE);
     std::wstring commandLine = Quoted(Wide(program));
     for (std::size_t i = 1; i < argv.size(); ++i) commandLine += L" " + Quoted(Wide(argv[i]));
     PROCESS_INFORMATION info{};

@@ -1,0 +1,181 @@
+#include "Arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ffhost {
+namespace {
+
+Command MustParse(const std::vector<std::string>& args) {
+    Command command;
+    std::string error;
+    EXPECT_TRUE(ParseArguments(args, &command, &error)) << error;
+    return command;
+}
+
+TEST(Arguments, RenderTakesEveryOptionInBothSpellings) {
+    const Command c = MustParse({"render", "fx.so", "--input", "clip.mov", "--output=out.mp4", "--size", "640x360",
+                                 "--frames", "48", "--fps=24", "--bpm", "128.5", "--param", "Palette=Fire", "--param",
+                                 "Render Scale=50%", "--background", "#102030", "--contact-sheet", "s.png",
+                                 "--sheet-columns", "6", "--sheet-tiles", "18", "--realtime", "-q"});
+    EXPECT_EQ(c.kind, CommandKind::Render);
+    EXPECT_EQ(c.plugin, "fx.so");
+    EXPECT_EQ(c.render.input.kind, InputKind::Video);
+    ASSERT_TRUE(c.render.output);
+    EXPECT_EQ(c.render.output->kind, OutputKind::Video);
+    EXPECT_EQ(c.render.output->path, "out.mp4");
+    ASSERT_TRUE(c.render.size);
+    EXPECT_EQ(c.render.size->width, 640u);
+    EXPECT_EQ(c.render.size->height, 360u);
+    EXPECT_EQ(c.render.frames, 48);
+    EXPECT_EQ(c.render.fps, 24.0);
+    EXPECT_EQ(c.render.bpm, 128.5);
+    EXPECT_EQ(c.render.params, (std::vector<std::string>{"Palette=Fire", "Render Scale=50%"}));
+    EXPECT_EQ(c.render.background.kind, Background::Kind::Colour);
+    EXPECT_EQ(c.render.background.red, 0x10);
+    EXPECT_EQ(c.render.background.blue, 0x30);
+    EXPECT_EQ(c.render.contactSheet, "s.png");
+    EXPECT_EQ(c.render.sheetColumns, 6);
+    EXPECT_EQ(c.render.sheetTiles, 18);
+    EXPECT_TRUE(c.render.realtime);
+    EXPECT_TRUE(c.render.quiet);
+}
+
+TEST(Arguments, RenderDefaultsToTheDemoIntoAFrameFolder) {
+    const Command c = MustParse({"render", "fx.so"});
+    EXPECT_EQ(c.render.input.kind, InputKind::Demo);
+    ASSERT_TRUE(c.render.output);
+    EXPECT_EQ(c.render.output->kind, OutputKind::PngFolder);
+    EXPECT_EQ(c.render.output->path, kDefaultOutputFolder);
+    EXPECT_FALSE(c.render.size || c.render.frames || c.render.fps);
+    EXPECT_EQ(c.render.bpm, 120.0);
+    EXPECT_EQ(c.render.background.kind, Background::Kind::Checker);
+
+    // A contact sheet alone replaces the default frame folder.
+    EXPECT_FALSE(MustParse({"render", "fx.so", "--contact-sheet", "s.png"}).render.output);
+}
+
+TEST(Arguments, HelpVersionAndInfo) {
+    EXPECT_EQ(MustParse({"--help"}).kind, CommandKind::Help);
+    EXPECT_EQ(MustParse({"help", "render"}).helpTopic, "render");
+    const Command renderHelp = MustParse({"render", "--help"});
+    EXPECT_EQ(renderHelp.kind, CommandKind::Help);
+    EXPECT_EQ(renderHelp.helpTopic, "render");
+    EXPECT_EQ(MustParse({"--version"}).kind, CommandKind::Version);
+    const Command info = MustParse({"info", "fx.so", "--json"});
+    EXPECT_EQ(info.kind, CommandKind::Info);
+    EXPECT_TRUE(info.json);
+}
+
+// Every usage error: the arguments, and words the message must hold so the user can fix it.
+struct UsageCase {
+    std::vector<std::string> args;
+    std::vector<std::string> mentions;
+};
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, NameTheProblemAndTheFix) {
+    Command command;
+    std::string error;
+    ASSERT_FALSE(ParseArguments(GetParam().args, &command, &error));
+    for (const std::string& word : GetParam().mentions) EXPECT_NE(error.find(word), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsageErrors,
+    testing::Values(
+        UsageCase{{}, {"no command", "ffhost render PLUGIN"}},
+        UsageCase{{"draw", "fx.so"}, {"unknown command 'draw'", "ffhost info PLUGIN"}},
+        UsageCase{{"render"}, {"needs the plug-in library", "ffhost render path/to/"}},
+        UsageCase{{"render", "--frames", "3"}, {"needs the plug-in library"}},
+        UsageCase{{"info", "fx.so", "--frames", "3"}, {"unknown option '--frames' for info"}},
+        UsageCase{{"render", "fx.so", "--colour", "red"}, {"unknown option '--colour'", "ffhost render --help"}},
+        UsageCase{{"render", "fx.so", "extra"}, {"unexpected argument 'extra'"}},
+        UsageCase{{"render", "fx.so", "--frames"}, {"--frames needs a value"}},
+        UsageCase{{"render", "fx.so", "--frames", "0"}, {"--frames", "1 to 1000000", "'0'"}},
+        UsageCase{{"render", "fx.so", "--frames", "2.5"}, {"whole number"}},
+        UsageCase{{"render", "fx.so", "--frames", "99999999999"}, {"--frames"}},
+        UsageCase{{"render", "fx.so", "--size", "1280"}, {"WIDTHxHEIGHT", "1280x720", "'1280'"}},
+        UsageCase{{"render", "fx.so", "--size", "0x720"}, {"sides from 1 to 8192"}},
+        UsageCase{{"render", "fx.so", "--size", "9000x10"}, {"sides from 1 to 8192"}},
+        UsageCase{{"render", "fx.so", "--size", "-4x-4"}, {"--size"}},
+        UsageCase{{"render", "fx.so", "--fps", "0"}, {"--fps", "above 0"}},
+        UsageCase{{"render", "fx.so", "--fps", "nan"}, {"--fps"}},
+        UsageCase{{"render", "fx.so", "--fps", "inf"}, {"--fps"}},
+        UsageCase{{"render", "fx.so", "--bpm", "-120"}, {"--bpm", "above 0"}},
+        UsageCase{{"render", "fx.so", "--bpm", "1e9"}, {"at most 1000"}},
+        UsageCase{{"render", "fx.so", "--param", "Palette"}, {"NAME=VALUE", "Palette=Fire"}},
+        UsageCase{{"render", "fx.so", "--param", "=3"}, {"NAME=VALUE"}},
+        UsageCase{{"render", "fx.so", "--input", "photo.jpg"}, {"'photo.jpg'", ".png file", ".mp4"}},
+        UsageCase{{"render", "fx.so", "--input", "f/%04.png"}, {"one number field", "%04d"}},
+        UsageCase{{"render", "fx.so", "--input", "f/%d_%d.png"}, {"one number field"}},
+        UsageCase{{"render", "fx.so", "--output", "out.tiff"}, {"cannot write 'out.tiff'", "a .png file"}},
+        UsageCase{{"render", "fx.so", "--output", "out/%04d.exr"}, {"end in .png"}},
+        UsageCase{{"render", "fx.so", "--output", ""}, {"--output is empty"}},
+        UsageCase{{"render", "fx.so", "--contact-sheet", "sheet.jpg"}, {"--contact-sheet", ".png"}},
+        UsageCase{{"render", "fx.so", "--sheet-columns", "0"}, {"--sheet-columns", "1 to 64"}},
+        UsageCase{{"render", "fx.so", "--sheet-tiles", "5000"}, {"--sheet-tiles", "1 to 1024"}},
+        UsageCase{{"render", "fx.so", "--background", "#12345"}, {"#RRGGBB", "R,G,B"}},
+        UsageCase{{"render", "fx.so", "--background", "10,20,300"}, {"0 to 255"}},
+        UsageCase{{"render", "fx.so", "--output", "v.mp4", "--background", "none"},
+                  {"video keeps no alpha", "--background checker"}}));
+
+struct PathCase {
+    std::string text;
+    bool isInput;
+    int kind;  // InputKind or OutputKind
+};
+
+TEST(Arguments, PathsAreReadByTheirShape) {
+    const PathCase cases[] = {
+        {"demo", true, int(InputKind::Demo)},
+        {"a/picture.PNG", true, int(InputKind::PngFile)},
+        {"frames/", true, int(InputKind::PngFolder)},
+        {"frames", true, int(InputKind::PngFolder)},
+        {"frames/f_%05d.png", true, int(InputKind::PngPattern)},
+        {"clip.webm", true, int(InputKind::Video)},
+        {"out", false, int(OutputKind::PngFolder)},
+        {"out/", false, int(OutputKind::PngFolder)},
+        {"last.png", false, int(OutputKind::PngFile)},
+        {"o/%d.png", false, int(OutputKind::PngPattern)},
+        {"movie.MOV", false, int(OutputKind::Video)},
+        {"loop.gif", false, int(OutputKind::Video)},
+    };
+    for (const PathCase& c : cases) {
+        std::string error;
+        if (c.isInput) {
+            InputSpec input;
+            ASSERT_TRUE(ClassifyInput(c.text, &input, &error)) << c.text << ": " << error;
+            EXPECT_EQ(int(input.kind), c.kind) << c.text;
+        } else {
+            OutputSpec output;
+            ASSERT_TRUE(ClassifyOutput(c.text, &output, &error)) << c.text << ": " << error;
+            EXPECT_EQ(int(output.kind), c.kind) << c.text;
+        }
+    }
+}
+
+TEST(Arguments, BackgroundForms) {
+    Background b;
+    std::string error;
+    ASSERT_TRUE(ParseBackground("12,34,255", &b, &error));
+    EXPECT_EQ(b.kind, Background::Kind::Colour);
+    EXPECT_EQ(b.red, 12);
+    EXPECT_EQ(b.green, 34);
+    EXPECT_EQ(b.blue, 255);
+    ASSERT_TRUE(ParseBackground("#FFa000", &b, &error));
+    EXPECT_EQ(b.red, 255);
+    EXPECT_EQ(b.green, 160);
+    ASSERT_TRUE(ParseBackground("None", &b, &error));
+    EXPECT_EQ(b.kind, Background::Kind::None);
+    ASSERT_TRUE(ParseBackground("checker", &b, &error));
+    EXPECT_EQ(b.kind, Background::Kind::Checker);
+    EXPECT_FALSE(ParseBackground("1,2", &b, &error));
+    EXPECT_FALSE(ParseBackground("#GG0000", &b, &error));
+}
+
+}  // namespace
+}  // namespace ffhost

@@ -1,0 +1,94 @@
+// ffhost run as a separate process: exit codes, messages and what info prints.
+#include "FfhostRun.h"
+
+#include <fstream>
+
+namespace ffhost {
+namespace {
+
+struct ExitCase {
+    std::string label;
+    std::vector<std::string> args;
+    int exitCode;
+    std::vector<std::string> mentions;
+};
+
+class ExitCodes : public ScratchFolder, public testing::WithParamInterface<ExitCase> {};
+
+// "@" in an argument stands for the scratch folder, "PLUGIN" for the plug-in under test.
+std::vector<std::string> Expand(const std::vector<std::string>& args, const std::string& scratch) {
+    std::vector<std::string> expanded;
+    for (std::string arg : args) {
+        if (arg == "PLUGIN") arg = PluginPath();
+        if (arg == "FAILING") arg = FFHOST_FAILING_FIXTURE;
+        if (arg == "NO_EXPORTS") arg = FFHOST_NO_EXPORTS_FIXTURE;
+        const std::size_t at = arg.find('@');
+        if (at != std::string::npos) arg.replace(at, 1, scratch);
+        expanded.push_back(arg);
+    }
+    return expanded;
+}
+
+TEST_P(ExitCodes, MatchTheCauseAndNameTheFix) {
+    std::ofstream(Path("a_file")) << "not a folder";
+    const RunResult run = RunFfhost(Expand(GetParam().args, Path("").string()));
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
+    for (const std::string& word : GetParam().mentions) {
+        EXPECT_NE(run.output.find(word), std::string::npos) << "missing '" << word << "' in:\n" << run.output;
+    }
+}
+
+const std::vector<std::string> kSmall = {"--size", "64x36", "--frames", "1", "-q"};
+
+std::vector<std::string> Render(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"render", "PLUGIN", "--output", "@out/"};
+    args.insert(args.end(), kSmall.begin(), kSmall.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExitCodes,
+    testing::Values(
+        ExitCase{"help", {"--help"}, 0, {"ffhost render PLUGIN"}},
+        ExitCase{"renderHelp", {"render", "--help"}, 0, {"--contact-sheet", "--realtime"}},
+        ExitCase{"version", {"--version"}, 0, {"ffhost 1.0"}},
+        ExitCase{"noCommand", {}, 2, {"no command"}},
+        ExitCase{"badOption", {"render", "PLUGIN", "--speed", "2"}, 2, {"unknown option '--speed'"}},
+        ExitCase{"badSize", {"render", "PLUGIN", "--size", "big"}, 2, {"--size wants WIDTHxHEIGHT"}},
+        ExitCase{"missingLibrary", {"info", "@missing.so"}, 1, {"missing.so"}},
+        ExitCase{"missingExport", {"info", "NO_EXPORTS"}, 1, {"does not export plugMain"}},
+        ExitCase{"instantiateFails",
+                 {"render", "FAILING", "--output", "@out/", "--frames", "1", "--size", "32x32"},
+                 1,
+                 {"Fragment Shader error: 0:12(3): fixture compile failure", "could not start"}},
+        ExitCase{"unknownParameter", Render({"--param", "Colour=2"}), 2,
+                 {"unknown parameter 'Colour'", "Palette, Density, Line_Width"}},
+        ExitCase{"outOfRange", Render({"--param", "Density=500"}), 2, {"Density must be between 4 and 120"}},
+        ExitCase{"badLabel", Render({"--param", "Palette=Lava"}), 2,
+                 {"no option 'Lava'", "Neon, Fire, Ice, Mono, Pastel, Acid, Influence"}},
+        ExitCase{"unreadableInput", Render({"--input", "@none.png"}), 1, {"none.png"}},
+        ExitCase{"emptyInputFolder", Render({"--input", "@/"}), 1, {"holds no .png files"}},
+        ExitCase{"unwritableOutput", Render({"--output", "@a_file/sub/"}), 1, {"cannot create output folder"}},
+        ExitCase{"unwritableSheet", Render({"--contact-sheet", "@a_file/s.png"}), 1, {"a_file"}},
+        ExitCase{"labelsAndDisplayNames",
+                 Render({"--param", "Palette=Fire", "--param", "Render Scale=50%", "--param", "line width=0.8"}), 0,
+                 {"rendered 1 frames of 64x36"}}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return info.param.label; });
+
+TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {
+    const RunResult text = RunFfhost({"info", PluginPath()});
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    for (const char* expected : {"Orv Fumaroleon (ID ZQ2K)", "FFGL API 2.1", "24 parameters", "Line_Width",
+                                 "Line Width", "Influence (6)", "4 to 120", "Auto=0, Full=1, 75%=2, 50%=3"}) {
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+    }
+    const RunResult json = RunFfhost({"info", PluginPath(), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    EXPECT_EQ(json.output.rfind("{\n", 0), 0u) << json.output;
+    EXPECT_NE(json.output.find("\"name\": \"Line_Width\", \"displayName\": \"Line Width\""), std::string::npos);
+    EXPECT_NE(json.output.find("{\"label\": \"Leaf Paper\", \"value\": 4}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ffhost

@@ -1,0 +1,59 @@
+#include "FfhostRun.h"
+
+#include "PngFile.h"
+#include "System.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace ffhost {
+
+RunResult RunFfhost(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {FFHOST_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult result;
+    std::string error;
+    auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
+    if (!child) {
+        result.output = error;
+        return result;
+    }
+    char chunk[4096];
+    for (std::size_t got; (got = child->Read(chunk, sizeof chunk)) > 0;) result.output.append(chunk, got);
+    result.exitCode = child->Finish();
+    return result;
+}
+
+std::string PluginPath() { return ORV_PLUGIN_PATH; }
+
+host::Picture ReadPng(const std::filesystem::path& path) {
+    host::Picture picture;
+    std::string error;
+    EXPECT_TRUE(host::LoadPng(path.string(), &picture, &error)) << error;
+    return picture;
+}
+
+std::vector<char> FileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+int PngColourType(const std::filesystem::path& path) {
+    const std::vector<char> bytes = FileBytes(path);
+    return bytes.size() > 25 ? static_cast<unsigned char>(bytes[25]) : -1;
+}
+
+void ScratchFolder::SetUp() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("ffhost_") + test->test_suite_name() + "_" + test->name();
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    root_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+}
+
+void ScratchFolder::TearDown() {
+    if (!HasFailure()) std::filesystem::remove_all(root_);
+}
+
+}  // namespace ffhost

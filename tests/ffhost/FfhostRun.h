@@ -1,0 +1,43 @@
+// Running the built ffhost command as a user would, and a scratch folder per test.
+#pragma once
+
+#include "Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ffhost {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error, interleaved
+};
+
+RunResult RunFfhost(const std::vector<std::string>& args);
+
+// The plug-in the end-to-end tests drive.
+std::string PluginPath();
+
+// A picture read back from a PNG written by ffhost; fails the test when it cannot be read.
+host::Picture ReadPng(const std::filesystem::path& path);
+
+// The colour type byte of a PNG's header: 6 for RGBA, 2 for RGB.
+int PngColourType(const std::filesystem::path& path);
+
+std::vector<char> FileBytes(const std::filesystem::path& path);
+
+class ScratchFolder : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::filesystem::path Path(const std::string& name) const { return root_ / name; }
+    std::string Str(const std::string& name) const { return Path(name).string(); }
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace ffhost
