@@ -115,6 +115,32 @@ TEST(ParameterDisplay, LongValuesStayInsideTheSixteenByteBuffer) {
     host.Deinstantiate(effect);
 }
 
+TEST(PerFrameUniforms, CarryTheClockTempoViewportAndParameters) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    ProbeRecipe recipe;
+    recipe.shader =
+        "void main() {\n"
+        "    // bodyVel is not used: keeps the probe free of the generic displacement\n"
+        "    fragColor = vec4(time / 8.0, float(frame) / 8.0, bpm / 240.0 + resolution.x / 3200.0, Luma_Key + phase);\n"
+        "}\n";
+    SetNextProbe(recipe);
+    ProbeEffect* effect = host.Instantiate();
+    ASSERT_NE(effect, nullptr);
+    effect->FindParam("Luma_Key")->SetValue(0.25f);
+    host.SetBeat(effect, 120.0f, 0.5f);
+    const host::Picture disc = Disc(kWidth, kHeight);
+    ASSERT_EQ(host.Frame(effect, disc, 4097.0), FF_SUCCESS);  // the demo clock wraps at 4096 s
+    ASSERT_EQ(host.Frame(effect, disc, 4098.0), FF_SUCCESS);
+    const host::Picture out = host.ReadOutput();
+    const std::uint8_t* p = out.Pixel(10, 10);
+    EXPECT_NEAR(p[0], 2.0 / 8.0 * 255, 1.0);          // time 2 s
+    EXPECT_NEAR(p[1], 2.0 / 8.0 * 255, 1.0);          // second frame
+    EXPECT_NEAR(p[2], (0.5 + 0.1) * 255, 1.0);        // bpm 120, resolution 320
+    EXPECT_NEAR(p[3], 0.75 * 255, 1.0);               // Luma_Key 0.25, phase 0.5
+    host.Deinstantiate(effect);
+}
+
 TEST(CompileFailure, PrintsTheDriversMessageAndFailsTheInstantiation) {
     InProcessHost host(kWidth, kHeight);
     ASSERT_TRUE(host.Ready());

@@ -10,6 +10,13 @@ namespace {
 
 ProbeRecipe nextRecipe;
 
+// Frames follow the host's time here, so they repeat exactly. The plug-in reads this once.
+class DemoClockEnvironment : public testing::Environment {
+public:
+    void SetUp() override { setenv("FX_DEMO_CLOCK", "1", 1); }
+};
+const testing::Environment* const demoClock = testing::AddGlobalTestEnvironment(new DemoClockEnvironment);
+
 FFResult CreateProbe(CFFGLPlugin** instance) {
     *instance = new ProbeEffect(nextRecipe);
     return FF_SUCCESS;
@@ -99,6 +106,11 @@ void InProcessHost::Resize(ProbeEffect* effect, std::uint32_t width, std::uint32
     height_ = height;
     const FFGLViewportStruct viewport{0, 0, width, height};
     ff::PlugMain(ff::Resize, Ptr(&viewport), effect);
+}
+
+void InProcessHost::SetBeat(ProbeEffect* effect, float bpm, float barPhase) {
+    const SetBeatinfoStruct beat{bpm, barPhase};
+    EXPECT_EQ(ff::PlugMain(ff::SetBeatInfo, Ptr(&beat), effect).UIntValue, FF_SUCCESS);
 }
 
 void InProcessHost::Deinstantiate(ProbeEffect* effect) {

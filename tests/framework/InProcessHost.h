@@ -56,6 +56,7 @@ public:
     FFUInt32 Frame(ProbeEffect* effect, const host::Picture& input, double hostTime);
     FFUInt32 FrameWithoutInput(ProbeEffect* effect, double hostTime);
     void Resize(ProbeEffect* effect, std::uint32_t width, std::uint32_t height);
+    void SetBeat(ProbeEffect* effect, float bpm, float barPhase);
     void Deinstantiate(ProbeEffect* effect);
     host::Picture ReadOutput();
 
