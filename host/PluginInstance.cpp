@@ -143,16 +143,16 @@ bool PluginInstance::GetParameterText(FFUInt32 index, std::string* text, std::st
 bool PluginInstance::CollectParameterEvents(std::vector<ParamEventStruct>* events, std::string* error) {
     if (!events) return Fail(error, "no place for the parameter events");
     if (!handle_) return Fail(error, "the instance is released");
-    const std::string failed = std::string(FunctionCodeName(ff::GetParameterEvents)) + " failed";
+    const auto failed = [error] { return Fail(error, std::string(FunctionCodeName(ff::GetParameterEvents)) + " failed"); };
     GetParamEventsStruct query{0, nullptr};
-    if (!Succeeded(Call(ff::GetParameterEvents, MixedPointer(&query)))) return Fail(error, failed);
+    if (!Succeeded(Call(ff::GetParameterEvents, MixedPointer(&query)))) return failed();
     if (query.numEvents > kMaxEvents) {
         return Fail(error, "the plug-in reports " + std::to_string(query.numEvents) + " pending parameter events");
     }
     events->resize(query.numEvents);
     if (events->empty()) return true;
     query.events = events->data();
-    if (!Succeeded(Call(ff::GetParameterEvents, MixedPointer(&query)))) return Fail(error, failed);
+    if (!Succeeded(Call(ff::GetParameterEvents, MixedPointer(&query)))) return failed();
     events->resize(std::min<std::size_t>(query.numEvents, events->size()));
     for (const ParamEventStruct& event : *events) {
         if ((event.eventFlags & ff::EventDisplayName) == 0 || event.ParameterNumber >= parameters_.size()) continue;
