@@ -10,6 +10,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // The figure with its waving arm needs this many frame heights of width.
 constexpr double kNarrowestAspect = 0.8;
+// Whole numbers of strides and waves per loop, so the loop has no seam.
+constexpr double kStridesPerSecond = 9.0 / DemoScene::kLoopSeconds;
+constexpr double kWavesPerSecond = 18.0 / DemoScene::kLoopSeconds;
 
 struct Vec2 {
     double x, y;
@@ -54,14 +57,15 @@ struct Pose {
 };
 
 Pose PoseAt(double seconds, double aspect) {
-    const double loop = 2.0 * kPi * seconds / DemoScene::kLoopSeconds;
-    const double heading = Clamp(2.5 * std::cos(loop), -1.0, 1.0);
+    // Shifted so the first turn and wave come 1.5 s in, within a short render.
+    const double loop = 2.0 * kPi * (seconds + 0.5) / DemoScene::kLoopSeconds;
+    const double heading = Clamp(2.0 * std::cos(loop), -1.0, 1.0);
     const double travel = std::max(0.0, 0.5 * aspect - 0.4);
     Pose pose;
     pose.centreX = 0.5 * aspect + travel * std::sin(loop);
     pose.yaw = 0.5 * kPi * heading;
     pose.gait = std::fabs(heading);
-    pose.stride = 2.0 * kPi * 1.1 * seconds;
+    pose.stride = 2.0 * kPi * kStridesPerSecond * seconds;
     pose.wave = Smoothstep(0.3, 1.0, 1.0 - pose.gait);
     pose.seconds = seconds;
     return pose;
@@ -152,7 +156,7 @@ void Figure::AddLeg(Parts& parts, int& n, double side, double phase) const {
 void Figure::AddArm(Parts& parts, int& n, double side, double phase, double wave) const {
     const Vec3 shoulder{side * 0.1, kShoulderY + 0.008 * pose_.gait * std::cos(2.0 * pose_.stride), 0.0};
     const double swing = -0.38 * pose_.gait * std::sin(phase);
-    const double wag = 0.45 * std::sin(2.0 * kPi * 2.2 * pose_.seconds);
+    const double wag = 0.45 * std::sin(2.0 * kPi * kWavesPerSecond * pose_.seconds);
     const Vec3 upper = Normalised(Mix(SwingDirection(swing), RaiseDirection(1.9, side), wave));
     const Vec3 lower =
         Normalised(Mix(SwingDirection(swing + 0.12 + 0.25 * pose_.gait), RaiseDirection(kPi - 0.35 + wag, side), wave));

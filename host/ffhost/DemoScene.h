@@ -16,7 +16,7 @@ public:
     static constexpr int kMaxSide = 16384;
 
     // The scene loops after this many seconds.
-    static constexpr double kLoopSeconds = 10.0;
+    static constexpr double kLoopSeconds = 8.0;
 
     // Reserves the scratch buffer for one size. Invalid sizes leave the scene unusable (Draw
     // then returns false).

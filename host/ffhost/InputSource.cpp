@@ -6,6 +6,7 @@
 #include "PngFile.h"
 #include "VideoReader.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace ffhost {
@@ -99,6 +100,13 @@ private:
     VideoReader reader_;
 };
 
+bool InputFileExists(const std::string& path, std::string* error) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::u8path(path), ignored)) return true;
+    *error = "input file '" + path + "' does not exist";
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error) {
@@ -106,6 +114,7 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
         case InputKind::Demo:
             return std::make_unique<DemoSource>();
         case InputKind::PngFile: {
+            if (!InputFileExists(input.path, error)) return nullptr;
             host::Picture picture;
             if (!host::LoadPng(input.path, &picture, error)) return nullptr;
             return std::make_unique<StillSource>(std::move(picture));
@@ -118,6 +127,7 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
             return std::make_unique<SequenceSource>(std::move(files), std::move(first));
         }
         case InputKind::Video: {
+            if (!InputFileExists(input.path, error)) return nullptr;
             VideoInfo info;
             if (!ProbeVideo(input.path, &info, error)) return nullptr;
             return std::make_unique<VideoSource>(input.path, info);
