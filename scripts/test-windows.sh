@@ -61,8 +61,13 @@ rm -f "$fifo"
 export DISPLAY=":$display"
 "$repo/scripts/wine-run.sh" cmd /c exit
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-# Kept running between the tests, so each Wine start costs a fraction of a second.
+# Restarted persistent and kept running between the tests, so each Wine start costs a fraction
+# of a second instead of a new server.
+"$wineserver" -w
 "$wineserver" -p
+# Wine's own background processes start now, away from the output pipes of the tests, which
+# CTest would otherwise wait on for as long as the server lives.
+"$repo/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
 step_done "Xvfb and Wine prefix"
 
 step "ctest -L windows"
