@@ -236,9 +236,11 @@ Colour Surface(const Part& part, Vec2 p, Vec2 across, const Pose& pose) {
     return {std::min(1.0, c.r * s), std::min(1.0, c.g * s), std::min(1.0, c.b * s)};
 }
 
+std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(Clamp(v, 0.0, 1.0) * 255.0)); }
+
 // `unit` is the scene unit in pixels: the frame height, or less in frames too narrow for the
 // figure, so that it always fits.
-void Paint(const Part& part, const Pose& pose, int width, int height, double unit, float* accumulator) {
+void Paint(const Part& part, const Pose& pose, int width, int height, double unit, std::uint8_t* rgba) {
     const double pixel = 1.0 / unit;
     const double reach = std::max(part.ra, part.rb) + 2.0 * pixel;
     const int x0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.x, part.b.x) - reach) * unit)));
@@ -246,7 +248,7 @@ void Paint(const Part& part, const Pose& pose, int width, int height, double uni
     const int y0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.y, part.b.y) - reach) * unit)));
     const int y1 = std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + reach) * unit)));
     for (int y = y0; y <= y1; ++y) {
-        float* row = accumulator + static_cast<std::size_t>(y) * width * 4;
+        std::uint8_t* row = rgba + static_cast<std::size_t>(y) * width * 4;
         for (int x = x0; x <= x1; ++x) {
             const Vec2 p{(x + 0.5) * pixel, (y + 0.5) * pixel};
             const CapsuleHit hit = HitCapsule(part, p);
@@ -254,17 +256,17 @@ void Paint(const Part& part, const Pose& pose, int width, int height, double uni
             const double coverage = Clamp(0.5 - hit.distance * unit, 0.0, 1.0);
             if (coverage <= 0.0) continue;
             const Colour c = Surface(part, p, hit.across, pose);
-            float* px = row + x * 4;
+            // Premultiplied "over". Colour never exceeds coverage here, and rounding keeps that
+            // order, so every written pixel is valid premultiplied colour.
+            std::uint8_t* px = row + x * 4;
             const double keep = 1.0 - coverage;
-            px[0] = static_cast<float>(c.r * coverage + px[0] * keep);
-            px[1] = static_cast<float>(c.g * coverage + px[1] * keep);
-            px[2] = static_cast<float>(c.b * coverage + px[2] * keep);
-            px[3] = static_cast<float>(coverage + px[3] * keep);
+            px[0] = ToByte(c.r * coverage + px[0] / 255.0 * keep);
+            px[1] = ToByte(c.g * coverage + px[1] / 255.0 * keep);
+            px[2] = ToByte(c.b * coverage + px[2] / 255.0 * keep);
+            px[3] = ToByte(coverage + px[3] / 255.0 * keep);
         }
     }
 }
-
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Clamp(v, 0.0, 1.0) * 255.0)); }
 
 }  // namespace
 
@@ -272,18 +274,16 @@ DemoScene::DemoScene(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
     width_ = width;
     height_ = height;
-    accumulator_.assign(static_cast<std::size_t>(width) * height * 4, 0.0f);
 }
 
 bool DemoScene::Draw(double seconds, std::uint8_t* rgba) {
-    if (accumulator_.empty() || !rgba || !std::isfinite(seconds)) return false;
-    std::fill(accumulator_.begin(), accumulator_.end(), 0.0f);
+    if (width_ == 0 || !rgba || !std::isfinite(seconds)) return false;
+    std::fill(rgba, rgba + static_cast<std::size_t>(width_) * height_ * 4, std::uint8_t{0});
     const double unit = std::min<double>(height_, width_ / kNarrowestAspect);
     const Pose pose = PoseAt(seconds, width_ / unit);
     for (const Part& part : Figure(pose).Build()) {
-        if (part.visible) Paint(part, pose, width_, height_, unit, accumulator_.data());
+        if (part.visible) Paint(part, pose, width_, height_, unit, rgba);
     }
-    for (std::size_t i = 0; i < accumulator_.size(); ++i) rgba[i] = ToByte(accumulator_[i]);
     return true;
 }
 

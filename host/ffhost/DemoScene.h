@@ -6,20 +6,18 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace ffhost {
 
 class DemoScene {
 public:
-    // Sides above this are refused: the scratch buffer would not fit in memory.
+    // Sides above this are refused, as no GL texture is larger.
     static constexpr int kMaxSide = 16384;
 
     // The scene loops after this many seconds.
     static constexpr double kLoopSeconds = 8.0;
 
-    // Reserves the scratch buffer for one size. Invalid sizes leave the scene unusable (Draw
-    // then returns false).
+    // A scene of one size. Invalid sizes leave it unusable (Draw then returns false).
     DemoScene(int width, int height);
 
     int Width() const { return width_; }
@@ -33,7 +31,6 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<float> accumulator_;
 };
 
 }  // namespace ffhost

@@ -4,17 +4,13 @@
 #include "RenderCommand.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    ffhost::Command command;
-    std::string error;
-    if (!ffhost::ParseArguments(args, &command, &error)) {
-        std::fprintf(stderr, "ffhost: %s\n", error.c_str());
-        return ffhost::kExitUsage;
-    }
+namespace {
+
+int Run(const ffhost::Command& command) {
     switch (command.kind) {
         case ffhost::CommandKind::Help:
             std::fputs(ffhost::HelpText(command.helpTopic).c_str(), stdout);
@@ -28,4 +24,24 @@ int main(int argc, char** argv) {
             return ffhost::RunRender(command, stdout, stderr);
     }
     return ffhost::kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    ffhost::Command command;
+    std::string error;
+    if (!ffhost::ParseArguments(args, &command, &error)) {
+        std::fprintf(stderr, "ffhost: %s\n", error.c_str());
+        return ffhost::kExitUsage;
+    }
+    // Frames are held in memory whole; a size the machine cannot hold ends here, with a message.
+    try {
+        return Run(command);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "ffhost: out of memory: try a smaller --size or fewer --sheet-tiles\n");
+        return ffhost::kExitFailure;
+    }
 }
