@@ -53,7 +53,7 @@ std::unique_ptr<PluginLibrary::Handle> Open(const std::string& path, std::string
     return std::unique_ptr<PluginLibrary::Handle>(new PluginLibrary::Handle{module});
 }
 
-void* Symbol(PluginLibrary::Handle& handle, const char* name) {
+void* FindExport(PluginLibrary::Handle& handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(handle.module, name));
 }
 
@@ -79,7 +79,7 @@ std::unique_ptr<PluginLibrary::Handle> Open(const std::string& path, std::string
     return std::unique_ptr<PluginLibrary::Handle>(new PluginLibrary::Handle{library});
 }
 
-void* Symbol(PluginLibrary::Handle& handle, const char* name) { return dlsym(handle.library, name); }
+void* FindExport(PluginLibrary::Handle& handle, const char* name) { return dlsym(handle.library, name); }
 
 void Close(PluginLibrary::Handle& handle) { dlclose(handle.library); }
 
@@ -100,8 +100,8 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
         message = "cannot load plug-in library '" + path + "': " + why;
         return nullptr;
     }
-    void* main = Symbol(*handle, "plugMain");
-    void* setLogCallback = Symbol(*handle, "SetLogCallback");
+    void* main = FindExport(*handle, "plugMain");
+    void* setLogCallback = FindExport(*handle, "SetLogCallback");
     if (!main || !setLogCallback) {
         message = "plug-in library '" + path + "' does not export " + (main ? "SetLogCallback" : "plugMain");
         Close(*handle);
@@ -114,6 +114,8 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
 PluginLibrary::PluginLibrary(std::unique_ptr<Handle> handle, std::string path, FFMainFunction main,
                              FFSetLogCallbackFunction setLogCallback)
     : handle_(std::move(handle)), path_(std::move(path)), main_(main), setLogCallback_(setLogCallback) {}
+
+void* PluginLibrary::Symbol(const char* name) const { return name ? FindExport(*handle_, name) : nullptr; }
 
 PluginLibrary::~PluginLibrary() {
     if (handle_) Close(*handle_);

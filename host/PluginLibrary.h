@@ -26,6 +26,8 @@ public:
     FFMainFunction Main() const { return main_; }
     FFSetLogCallbackFunction SetLogCallback() const { return setLogCallback_; }
     const std::string& Path() const { return path_; }
+    // Any other export of the library, or null.
+    void* Symbol(const char* name) const;
 
 private:
     std::unique_ptr<Handle> handle_;

@@ -1,7 +1,7 @@
 #include "GLContext.h"
 
 #include <GL/glew.h>
-#include <EGL/egl.h>
+#include "Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(GLContext, CreatesCurrentCoreContext) {
     std::string error;
     auto context = host::GLContext::Create(&error);
     ASSERT_TRUE(context) << error;
-    EXPECT_EQ(eglGetCurrentContext(), context->Native());
+    EXPECT_EQ(platform::CurrentGLContext(), context->Native());
     ExpectCore41OrLater();
     EXPECT_NE(glGenTextures, nullptr) << "GLEW did not load entry points";
 }
@@ -34,7 +34,7 @@ TEST(GLContext, TwoContextsKeepTheirOwnObjects) {
     ASSERT_NE(first->Native(), second->Native());
 
     ASSERT_TRUE(first->MakeCurrent());
-    EXPECT_EQ(eglGetCurrentContext(), first->Native());
+    EXPECT_EQ(platform::CurrentGLContext(), first->Native());
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -42,7 +42,7 @@ TEST(GLContext, TwoContextsKeepTheirOwnObjects) {
     EXPECT_TRUE(glIsTexture(texture));
 
     ASSERT_TRUE(second->MakeCurrent());
-    EXPECT_EQ(eglGetCurrentContext(), second->Native());
+    EXPECT_EQ(platform::CurrentGLContext(), second->Native());
     ExpectCore41OrLater();
     EXPECT_FALSE(glIsTexture(texture)) << "the contexts share objects";
 

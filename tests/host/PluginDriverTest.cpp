@@ -3,9 +3,9 @@
 #include "GLTestContext.h"
 #include "Plugin.h"
 #include "PluginInstance.h"
+#include "PluginLibrary.h"
 
 #include <GL/glew.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
@@ -49,21 +49,19 @@ void ExpectScaled(const host::Picture& output, const host::Picture& input, float
 }
 
 // The fixture records what plugMain received; the test keeps its own reference to the library
-// so that the record outlives the host's unloading.
+// (the system counts loads of one file) so that the record outlives the host's unloading.
 class PluginDriverTest : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        library_ = dlopen(ORV_HOST_FIXTURE_EFFECT, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_TRUE(library_) << dlerror();
-        callLog_ = reinterpret_cast<FixtureCallLogFunction>(dlsym(library_, "FixtureCallLog"));
-        clearCallLog_ = reinterpret_cast<FixtureClearCallLogFunction>(dlsym(library_, "FixtureClearCallLog"));
-        lastFrame_ = reinterpret_cast<FixtureLastFrameFunction>(dlsym(library_, "FixtureLastFrame"));
+        std::string error;
+        library_ = host::PluginLibrary::Load(ORV_HOST_FIXTURE_EFFECT, &error);
+        ASSERT_TRUE(library_) << error;
+        callLog_ = reinterpret_cast<FixtureCallLogFunction>(library_->Symbol("FixtureCallLog"));
+        clearCallLog_ = reinterpret_cast<FixtureClearCallLogFunction>(library_->Symbol("FixtureClearCallLog"));
+        lastFrame_ = reinterpret_cast<FixtureLastFrameFunction>(library_->Symbol("FixtureLastFrame"));
         ASSERT_TRUE(callLog_ && clearCallLog_ && lastFrame_);
         clearCallLog_();
-    }
-    void TearDown() override {
-        if (library_) dlclose(library_);
     }
 
     // Codes received since the last call of this function.
@@ -95,7 +93,7 @@ protected:
         return instance;
     }
 
-    void* library_ = nullptr;
+    std::unique_ptr<host::PluginLibrary> library_;
     FixtureCallLogFunction callLog_ = nullptr;
     FixtureClearCallLogFunction clearCallLog_ = nullptr;
     FixtureLastFrameFunction lastFrame_ = nullptr;

@@ -15,6 +15,9 @@ TEST(PluginLibrary, ResolvesBothExportsOfAPlugin) {
     EXPECT_NE(library->Main(), nullptr);
     EXPECT_NE(library->SetLogCallback(), nullptr);
     EXPECT_EQ(library->Path(), ORV_HOST_FIXTURE_EFFECT);
+    EXPECT_NE(library->Symbol("FixtureCallLog"), nullptr);
+    EXPECT_EQ(library->Symbol("NoSuchExport"), nullptr);
+    EXPECT_EQ(library->Symbol(nullptr), nullptr);
 }
 
 TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
@@ -26,8 +29,8 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {missing, {"cannot load plug-in library '" + missing + "': ", "No such file or directory"}},
-        {notALibrary, {"cannot load plug-in library '" + notALibrary + "': " + notALibrary + ":"}},
+        {missing, {"cannot load plug-in library '" + missing + "': "}},
+        {notALibrary, {"cannot load plug-in library '" + notALibrary + "': "}},
         {ORV_HOST_FIXTURE_NO_EXPORTS, {ORV_HOST_FIXTURE_NO_EXPORTS, "does not export plugMain"}},
         {ORV_HOST_FIXTURE_MAIN_ONLY, {ORV_HOST_FIXTURE_MAIN_ONLY, "does not export SetLogCallback"}},
         {"", {"empty path"}},
@@ -40,6 +43,7 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
         for (const std::string& mention : c.mentions) {
             EXPECT_NE(libraryError.find(mention), std::string::npos) << "'" << libraryError << "' lacks '" << mention << "'";
         }
+        EXPECT_GT(libraryError.size(), c.mentions.front().size()) << "the system's reason follows: " << libraryError;
     }
     EXPECT_FALSE(host::PluginLibrary::Load(missing, nullptr));
     std::filesystem::remove(notALibrary);
