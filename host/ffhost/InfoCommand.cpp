@@ -3,6 +3,7 @@
 #include "GLContext.h"
 #include "InfoPrinter.h"
 #include "PluginInstance.h"
+#include "System.h"
 
 namespace ffhost {
 namespace {
@@ -21,7 +22,11 @@ std::vector<host::ParameterDescription> ParametersWithDisplayNames(const std::sh
     }
     host::InstanceSettings settings;
     settings.width = settings.height = kProbeSide;
-    auto instance = host::PluginInstance::Create(plugin, context.get(), settings, &error);
+    std::unique_ptr<host::PluginInstance> instance;
+    {
+        const StandardOutputToError keepOutputClean;
+        instance = host::PluginInstance::Create(plugin, context.get(), settings, &error);
+    }
     if (!instance) {
         std::fprintf(err, "ffhost: note: %s; display names may be missing\n", error.c_str());
         return plugin->Parameters();

@@ -163,10 +163,11 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     host::InstanceSettings settings;
     settings.width = plan_.size.width;
     settings.height = plan_.size.height;
-    // The plug-in prints its shader compile messages on standard output; show them first.
-    std::fflush(out_);
-    instance_ = host::PluginInstance::Create(plugin_, context_.get(), settings, &error);
-    std::fflush(stdout);
+    {
+        // Compile messages of the plug-in join ffhost's own messages on standard error.
+        const StandardOutputToError keepOutputClean;
+        instance_ = host::PluginInstance::Create(plugin_, context_.get(), settings, &error);
+    }
     if (!instance_) {
         return Failure{kExitFailure, error + " (the plug-in could not start; its compile messages, if any, are above)"};
     }

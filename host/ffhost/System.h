@@ -21,6 +21,19 @@ bool UnsetEnvironment(const std::string& name);
 // The full path of an executable found on the PATH, or empty.
 std::string FindProgram(const std::string& name);
 
+// While alive, whatever the process writes to its standard output (a plug-in's compile
+// messages, say) goes to standard error, keeping standard output for results such as JSON.
+class StandardOutputToError {
+public:
+    StandardOutputToError();
+    ~StandardOutputToError();
+    StandardOutputToError(const StandardOutputToError&) = delete;
+    StandardOutputToError& operator=(const StandardOutputToError&) = delete;
+
+private:
+    int saved_;
+};
+
 // A child process with a pipe to its standard input or from its standard output. Unless asked
 // otherwise its standard error stays ours, so its own messages reach the user.
 class ChildProcess {

@@ -48,6 +48,19 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
+StandardOutputToError::StandardOutputToError() {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    if (saved_ >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+StandardOutputToError::~StandardOutputToError() {
+    std::fflush(stdout);
+    if (saved_ < 0) return;
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Direction direction,
                                                   std::string* error) {
     if (argv.empty()) {

@@ -73,6 +73,19 @@ std::string FindProgram(const std::string& name) {
     return length > 0 && length < MAX_PATH ? Narrow(found) : std::string();
 }
 
+StandardOutputToError::StandardOutputToError() {
+    std::fflush(stdout);
+    saved_ = _dup(_fileno(stdout));
+    if (saved_ >= 0) _dup2(_fileno(stderr), _fileno(stdout));
+}
+
+StandardOutputToError::~StandardOutputToError() {
+    std::fflush(stdout);
+    if (saved_ < 0) return;
+    _dup2(saved_, _fileno(stdout));
+    _close(saved_);
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Direction direction,
                                                   std::string* error) {
     if (argv.empty()) {

@@ -90,5 +90,15 @@ TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {
     EXPECT_NE(json.output.find("{\"label\": \"Leaf Paper\", \"value\": 4}"), std::string::npos);
 }
 
+TEST(Info, JsonStaysCleanWhenThePluginCannotStart) {
+    // The failing fixture prints a compile message while it refuses to instantiate; that goes
+    // to standard error, so standard output is still the JSON alone.
+    const RunResult json = RunFfhost({"info", FFHOST_FAILING_FIXTURE, "--json"}, false);
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    EXPECT_EQ(json.output.rfind("{\n", 0), 0u) << json.output;
+    EXPECT_EQ(json.output.find("Shader error"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"id\": \"FAIL\""), std::string::npos) << json.output;
+}
+
 }  // namespace
 }  // namespace ffhost

@@ -8,12 +8,14 @@
 
 namespace ffhost {
 
-RunResult RunFfhost(const std::vector<std::string>& args) {
+RunResult RunFfhost(const std::vector<std::string>& args, bool withErrors) {
     std::vector<std::string> argv = {FFHOST_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     RunResult result;
     std::string error;
-    auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
+    const auto direction =
+        withErrors ? ChildProcess::Direction::FromChildWithErrors : ChildProcess::Direction::FromChild;
+    auto child = ChildProcess::Start(argv, direction, &error);
     if (!child) {
         result.output = error;
         return result;

@@ -13,10 +13,11 @@ namespace ffhost {
 
 struct RunResult {
     int exitCode = -1;
-    std::string output;  // standard output and standard error, interleaved
+    std::string output;  // standard output, and standard error interleaved unless left out
 };
 
-RunResult RunFfhost(const std::vector<std::string>& args);
+// With `withErrors` false, ffhost's standard error goes to the test's own.
+RunResult RunFfhost(const std::vector<std::string>& args, bool withErrors = true);
 
 // The plug-in the end-to-end tests drive.
 std::string PluginPath();
