@@ -44,8 +44,9 @@ void main()
     fxMainOrv();
 
 #if FX_MAKE_3D
+    // The 3D edge's highlights can outshine its coverage; the host must get valid premultiplied colour.
     if (Studio_3D > 0.001)
-        fragColor = make3DPM(fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7);
+        fragColor = safePM(make3DPM(fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7));
 #endif
 
 #if FX_MOTION_REVEAL
