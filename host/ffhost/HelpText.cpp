@@ -52,7 +52,8 @@ output:
 
 frames and time:
   --size WxH           frame size (default: the input's size; 960x540 for the demo)
-  --frames N           number of frames (default: the input's length; 90 for the demo)
+  --frames N           number of frames (default: the input's length; 90 for the demo or
+                       a still picture)
   --fps F              frames per second (default: the video's rate, or 30)
   --bpm B              tempo sent to the plug-in, 4 beats per bar (default 120)
   --realtime           let the plug-in follow the wall clock; without it the plug-in's
