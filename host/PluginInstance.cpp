@@ -76,6 +76,8 @@ bool PluginInstance::Instantiate(std::string* error) {
 }
 
 bool PluginInstance::Release(std::string* error) {
+    // Once released, the instance needs its context no more, which may be gone by now.
+    if (!handle_ && input_.texture == 0 && output_.framebuffer == 0) return true;
     bool released = true;
     if (!MakeCurrent(error)) return false;
     if (handle_) {
