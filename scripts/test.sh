@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 preset=default
 [ "${1:-}" = "--sanitize" ] && preset=sanitize
 
-scripts/bootstrap.sh
+scripts/bootstrap.sh --render
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j 2
