@@ -48,7 +48,9 @@ step_done "Linux reference build"
 
 step "cross build ($windows_build)"
 cmake --preset windows -DORV_LINUX_BUILD_DIR="$linux_build" >/dev/null
-ninja -C "$windows_build" -j "$jobs" OrvFumaroleon ffhost orv_platform_tests orv_windows_tests
+# The product, and the tests that exercise Windows code: the platform layer, the host library
+# (WGL context, LoadLibraryW) and the plug-in end to end.
+ninja -C "$windows_build" -j "$jobs" OrvFumaroleon ffhost orv_platform_tests orv_host_tests orv_windows_tests
 step_done "Windows cross build"
 
 step "Xvfb and Wine"
