@@ -86,7 +86,10 @@ fetch_glew_source() {
   if compgen -G "$src/glew-*/src/glew.c" >/dev/null; then return 0; fi
   enable_debian_sources
   mkdir -p "$src"
-  (cd "$src" && apt-get source -qq glew >/dev/null)
+  local sandbox=()
+  # As root apt would first try to drop to its sandbox user, which cannot write here.
+  [ "$(id -u)" -ne 0 ] || sandbox=(-o APT::Sandbox::User=root)
+  (cd "$src" && apt-get source -qq "${sandbox[@]}" glew >/dev/null)
   compgen -G "$src/glew-*/src/glew.c" >/dev/null || { echo "bootstrap: apt-get source glew gave no src/glew.c" >&2; exit 1; }
   echo "bootstrap: GLEW source in $src"
 }
