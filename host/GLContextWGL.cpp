@@ -75,7 +75,8 @@ PFNWGLCREATECONTEXTATTRIBSARBPROC LoadCreateContextAttribs(HDC dc, std::string* 
         wglMakeCurrent(nullptr, nullptr);
     }
     wglDeleteContext(legacy);
-    if (!createContextAttribs) *error = "the OpenGL driver offers no wglCreateContextAttribsARB (WGL_ARB_create_context)";
+    if (!createContextAttribs)
+        *error = "the OpenGL driver offers no wglCreateContextAttribsARB (WGL_ARB_create_context)";
     return createContextAttribs;
 }
 
@@ -132,8 +133,9 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
     std::string& message = error ? *error : ignored;
     if (!RegisterWindowClassOnce(&message)) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->window = CreateWindowExW(0, kWindowClass, L"ffhost", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                   0, 0, 64, 64, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    impl->window =
+        CreateWindowExW(0, kWindowClass, L"ffhost", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                        0, 0, 64, 64, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!impl->window) {
         message = WindowsErrorText("CreateWindowExW for the hidden GL window");
         return nullptr;

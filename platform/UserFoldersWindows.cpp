@@ -15,7 +15,8 @@ using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
 GetFolderPathFn LoadGetFolderPath() {
     HMODULE shell = LoadLibraryA("shell32.dll");
     if (!shell) return nullptr;
-    return reinterpret_cast<GetFolderPathFn>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathW")));
+    return reinterpret_cast<GetFolderPathFn>(
+        reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathW")));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class ComposeCandidateFolders : public testing::TestWithParam<ComposeCase> {};
 
 TEST_P(ComposeCandidateFolders, KeepsOrderAndSkipsWhatIsMissing) {
     const ComposeCase& c = GetParam();
-    const auto folders = platform::ComposeCandidateFolders("OrvFX", FakeSources(c.documents, &c.environment, c.separator));
+    const auto folders =
+        platform::ComposeCandidateFolders("OrvFX", FakeSources(c.documents, &c.environment, c.separator));
     EXPECT_EQ(folders, c.expected);
 }
 
@@ -45,14 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ComposeCase{"EverythingInOrder",
                     "C:\\Users\\Ana\\Documents",
-                    {{"OneDrive", "C:\\Users\\Ana\\OneDrive"}, {"USERPROFILE", "C:\\Users\\Ana"}, {"PUBLIC", "C:\\Users\\Public"}},
+                    {{"OneDrive", "C:\\Users\\Ana\\OneDrive"},
+                     {"USERPROFILE", "C:\\Users\\Ana"},
+                     {"PUBLIC", "C:\\Users\\Public"}},
                     '\\',
                     {"C:\\Users\\Ana\\Documents\\OrvFX\\", "C:\\Users\\Ana\\OneDrive\\Documents\\OrvFX\\",
                      "C:\\Users\\Ana\\Documents\\OrvFX\\", "C:\\Users\\Public\\Documents\\OrvFX\\"}},
-        ComposeCase{"NoDocumentsFolderOnlyTheProfile", "", {{"USERPROFILE", "C:\\Users\\Ana"}}, '\\',
+        ComposeCase{"NoDocumentsFolderOnlyTheProfile",
+                    "",
+                    {{"USERPROFILE", "C:\\Users\\Ana"}},
+                    '\\',
                     {"C:\\Users\\Ana\\Documents\\OrvFX\\"}},
         ComposeCase{"VariableSetToNothingStillCounts", "", {{"PUBLIC", ""}}, '\\', {"\\Documents\\OrvFX\\"}},
-        ComposeCase{"NonAsciiNamesPassThroughUntouched", "/home/\xc3\xa5sa/Dokument", {}, '/',
+        ComposeCase{"NonAsciiNamesPassThroughUntouched",
+                    "/home/\xc3\xa5sa/Dokument",
+                    {},
+                    '/',
                     {"/home/\xc3\xa5sa/Dokument/OrvFX/"}},
         ComposeCase{"NothingKnown", "", {}, '\\', {}}),
     [](const testing::TestParamInfo<ComposeCase>& info) { return std::string(info.param.name); });

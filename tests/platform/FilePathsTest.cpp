@@ -58,7 +58,10 @@ TEST_F(FilePaths, AppendsInBinaryModeAndCreatesTheFile) {
 
 TEST_F(FilePaths, NonAsciiNamesReachTheFileSystemAsTheirCharacters) {
     // "Ünïcødé ☃ 😀" in folder and file names: Latin-1 letters, a BMP symbol and a surrogate pair.
-    const std::string folderName = "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe2\x98\x83";
+    const std::string folderName =
+        "\xc3\x9cn\xc3\xaf"
+        "c\xc3\xb8"
+        "d\xc3\xa9 \xe2\x98\x83";
     const std::string fileName = "perf \xf0\x9f\x98\x80.log";
     fs::create_directories(folder_ / fs::u8path(folderName));
     const std::string path = PathOf(folderName + "/" + fileName);

@@ -32,14 +32,16 @@ std::vector<std::uint8_t> Dilate(const std::vector<std::uint8_t>& mask, int widt
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (!mask[std::size_t(y) * width + x]) continue;
-            for (int dx = std::max(0, x - radius); dx <= std::min(width - 1, x + radius); ++dx) rows[std::size_t(y) * width + dx] = 1;
+            for (int dx = std::max(0, x - radius); dx <= std::min(width - 1, x + radius); ++dx)
+                rows[std::size_t(y) * width + dx] = 1;
         }
     }
     std::vector<std::uint8_t> dilated(mask.size(), 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (!rows[std::size_t(y) * width + x]) continue;
-            for (int dy = std::max(0, y - radius); dy <= std::min(height - 1, y + radius); ++dy) dilated[std::size_t(dy) * width + x] = 1;
+            for (int dy = std::max(0, y - radius); dy <= std::min(height - 1, y + radius); ++dy)
+                dilated[std::size_t(dy) * width + x] = 1;
         }
     }
     return dilated;
@@ -109,7 +111,8 @@ TEST_F(PluginUnderWindows, DrawsValidPremultipliedColourOnlyNearThePerson) {
             drawnPixels += pixel[3] > 0;
         }
         EXPECT_EQ(invalid, 0) << "frame " << frame << ": pixels whose colour exceeds their alpha";
-        EXPECT_EQ(stray, 0) << "frame " << frame << ": visible pixels more than " << kMargin << " px from the person";
+        EXPECT_EQ(stray, 0) << "frame " << frame << ": visible pixels more than " << kMargin
+                            << " px from the person";
     }
     EXPECT_GT(drawnPixels, 0u) << "the plug-in drew nothing in " << kFrames << " frames";
 }
