@@ -1,6 +1,7 @@
 #include "EffectPrograms.h"
 
 #include "FlowShaders.h"
+#include "ffglqs/Effect.h"
 
 namespace orvtest {
 namespace {
@@ -14,31 +15,12 @@ constexpr const char* kParameters[] = {
 
 }  // namespace
 
-const char* const kEffectVertex = R"(#version 410 core
-uniform vec2 maxUV;
-layout(location = 0) in vec4 vPosition;
-layout(location = 1) in vec2 vUV;
-out vec2 i_uv;
-void main()
-{
-    gl_Position = vPosition;
-    i_uv = vUV * maxUV;
-}
-)";
+const char* const kEffectVertex = ffglqs::kEffectVertexShader;
 
+// The plug-in layer's header followed by the lines of Flow's 24 parameters.
 std::string HostHeader()
 {
-    std::string header =
-        "#version 410 core\n"
-        "out vec4 fragColor;\n"
-        "uniform vec2 resolution;\n"
-        "uniform float time;\n"
-        "uniform float deltaTime;\n"
-        "uniform int frame;\n"
-        "uniform float bpm;\n"
-        "uniform float phase;\n"
-        "in vec2 i_uv;\n"
-        "uniform sampler2D inputTexture;\n";
+    std::string header = ffglqs::kFragmentHeader;
     for (const char* name : kParameters) header += std::string("uniform float ") + name + ";\n";
     return header;
 }
