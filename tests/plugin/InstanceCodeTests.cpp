@@ -29,12 +29,12 @@ TEST_F(FlowInstanceTest, DisplayNamesReachTheHostWithinItsBuffer) {
     char buffer[8];
     std::memset(buffer, '#', sizeof(buffer));
     GetStringStruct query{2, {buffer, 4}};
-    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, Ptr(&query)).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, MixedPointer(&query)).UIntValue, FF_SUCCESS);
     EXPECT_EQ(std::string(buffer, 8), "Line####");
     GetStringStruct noBuffer{2, {nullptr, 4}};
-    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, Ptr(&noBuffer)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, MixedPointer(&noBuffer)).UIntValue, FF_FAIL);
     GetStringStruct outOfRange{24, {buffer, 4}};
-    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, Ptr(&outOfRange)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplayName, MixedPointer(&outOfRange)).UIntValue, FF_FAIL);
     Release(instance);
 }
 
@@ -43,33 +43,33 @@ TEST_F(FlowInstanceTest, ParameterValuesDisplayTextAndInstanceQueries) {
     ASSERT_NE(instance, nullptr);
     std::string error;
     ASSERT_TRUE(instance->SetParameter("Debris", 0.35f, &error)) << error;
-    const char* display = static_cast<const char*>(instance->Call(ff::GetParameterDisplay, UInt(14)).PointerValue);
+    const char* display = static_cast<const char*>(instance->Call(ff::GetParameterDisplay, MixedUInt(14)).PointerValue);
     ASSERT_NE(display, nullptr);
     EXPECT_STREQ(display, "0.350000");
-    EXPECT_EQ(instance->Call(ff::GetParameterDisplay, UInt(99)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::GetParameterDisplay, MixedUInt(99)).UIntValue, FF_FAIL);
 
     float value = 0;
     ASSERT_TRUE(instance->GetParameter(1, &value, &error)) << error;
     EXPECT_FLOAT_EQ(value, 34.0f);  // defaults applied at instantiation
     ASSERT_TRUE(instance->SetParameter("Density", 80.0f, &error)) << error;
-    EXPECT_FLOAT_EQ(AsFloat(instance->Call(ff::GetParameter, UInt(1))), 80.0f);
+    EXPECT_FLOAT_EQ(FloatOf(instance->Call(ff::GetParameter, MixedUInt(1))), 80.0f);
 
-    SetParameterStruct nan{1, UInt(FloatBits(std::nanf("")))};
-    EXPECT_EQ(instance->Call(ff::SetParameter, Ptr(&nan)).UIntValue, FF_FAIL);
-    SetParameterStruct outOfRange{24, UInt(FloatBits(1.0f))};
-    EXPECT_EQ(instance->Call(ff::SetParameter, Ptr(&outOfRange)).UIntValue, FF_FAIL);
-    EXPECT_FLOAT_EQ(AsFloat(instance->Call(ff::GetParameter, UInt(1))), 80.0f);
+    SetParameterStruct nan{1, MixedFloat(std::nanf(""))};
+    EXPECT_EQ(instance->Call(ff::SetParameter, MixedPointer(&nan)).UIntValue, FF_FAIL);
+    SetParameterStruct outOfRange{24, MixedFloat(1.0f)};
+    EXPECT_EQ(instance->Call(ff::SetParameter, MixedPointer(&outOfRange)).UIntValue, FF_FAIL);
+    EXPECT_FLOAT_EQ(FloatOf(instance->Call(ff::GetParameter, MixedUInt(1))), 80.0f);
 
-    EXPECT_EQ(instance->Call(ff::GetInputStatus, UInt(0)).UIntValue, 1u);
-    EXPECT_EQ(instance->Call(ff::GetInputStatus, UInt(1)).UIntValue, FF_FAIL);
-    EXPECT_EQ(instance->Call(ff::EnablePluginCap, UInt(ff::CapTopLeftTextureOrientation)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::GetInputStatus, MixedUInt(0)).UIntValue, 1u);
+    EXPECT_EQ(instance->Call(ff::GetInputStatus, MixedUInt(1)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::EnablePluginCap, MixedUInt(ff::CapTopLeftTextureOrientation)).UIntValue, FF_FAIL);
     double infinite = INFINITY;
-    EXPECT_EQ(instance->Call(ff::SetTime, Ptr(&infinite)).UIntValue, FF_FAIL);
-    EXPECT_EQ(instance->Call(ff::SetTime, Ptr(nullptr)).UIntValue, FF_FAIL);
-    EXPECT_EQ(instance->Call(ff::Resize, Ptr(nullptr)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::SetTime, MixedPointer(&infinite)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::SetTime, MixedPointer(nullptr)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::Resize, MixedPointer(nullptr)).UIntValue, FF_FAIL);
 
     GetParamEventsStruct events{0, nullptr};
-    EXPECT_EQ(instance->Call(ff::GetParameterEvents, Ptr(&events)).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(instance->Call(ff::GetParameterEvents, MixedPointer(&events)).UIntValue, FF_SUCCESS);
     EXPECT_EQ(events.numEvents, 0u);
     Release(instance);
 }

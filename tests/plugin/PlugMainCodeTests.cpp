@@ -23,7 +23,7 @@ protected:
 std::shared_ptr<host::Plugin> PlugMainCodes::plugin_;
 
 TEST_F(PlugMainCodes, IdentityRecords) {
-    const auto* info = static_cast<const PluginInfoStruct*>(Call(ff::GetInfo, UInt(0)).PointerValue);
+    const auto* info = static_cast<const PluginInfoStruct*>(Call(ff::GetInfo, MixedUInt(0)).PointerValue);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->APIMajorVersion, 2u);
     EXPECT_EQ(info->APIMinorVersion, 1u);
@@ -31,7 +31,7 @@ TEST_F(PlugMainCodes, IdentityRecords) {
     EXPECT_STREQ(info->PluginName, "Orv Fumaroleon");
     EXPECT_EQ(info->PluginType, ff::TypeEffect);
     const auto* extended =
-        static_cast<const PluginExtendedInfoStruct*>(Call(ff::GetExtendedInfo, UInt(0)).PointerValue);
+        static_cast<const PluginExtendedInfoStruct*>(Call(ff::GetExtendedInfo, MixedUInt(0)).PointerValue);
     ASSERT_NE(extended, nullptr);
     EXPECT_EQ(extended->PluginMajorVersion, 1u);
     EXPECT_EQ(extended->PluginMinorVersion, 0u);
@@ -49,36 +49,36 @@ TEST_F(PlugMainCodes, ResultTableWithoutAnInstance) {
         FFUInt32 expected;
     };
     const Case cases[] = {
-        {"parameter count", ff::GetNumParameters, UInt(0), 24},
-        {"capability set time", ff::GetPluginCaps, UInt(ff::CapSetTime), 1},
-        {"minimum inputs", ff::GetPluginCaps, UInt(ff::CapMinInputFrames), 1},
-        {"maximum inputs", ff::GetPluginCaps, UInt(ff::CapMaxInputFrames), 1},
-        {"top-left orientation", ff::GetPluginCaps, UInt(ff::CapTopLeftTextureOrientation), 0},
-        {"unknown capability", ff::GetPluginCaps, UInt(1234), 0},
-        {"type of Palette", ff::GetParameterType, UInt(0), ff::TypeOption},
-        {"type of Density", ff::GetParameterType, UInt(1), ff::TypeStandard},
-        {"type out of range", ff::GetParameterType, UInt(24), FF_FAIL},
-        {"Palette entries", ff::GetNumParameterElements, UInt(0), 7},
-        {"initialise", ff::InitialiseV2, UInt(0), FF_SUCCESS},
-        {"short name", ff::GetPluginShortName, UInt(0), 0},
-        {"usage", ff::GetParameterUsage, UInt(0), 0},
-        {"thumbnail", ff::GetThumbnail, Ptr(&thumbnail), FF_FAIL},
-        {"thumbnail without buffer", ff::GetThumbnail, Ptr(nullptr), FF_FAIL},
-        {"instantiate without viewport", ff::InstantiateGL, Ptr(nullptr), FF_FAIL},
-        {"retired code 1", 1, UInt(0), FF_FAIL},
-        {"unknown code", 999, UInt(0), FF_FAIL},
-        {"range without query", ff::GetRange, Ptr(nullptr), FF_FAIL},
-        {"default out of range", ff::GetParameterDefault, UInt(99), FF_FAIL},
+        {"parameter count", ff::GetNumParameters, MixedUInt(0), 24},
+        {"capability set time", ff::GetPluginCaps, MixedUInt(ff::CapSetTime), 1},
+        {"minimum inputs", ff::GetPluginCaps, MixedUInt(ff::CapMinInputFrames), 1},
+        {"maximum inputs", ff::GetPluginCaps, MixedUInt(ff::CapMaxInputFrames), 1},
+        {"top-left orientation", ff::GetPluginCaps, MixedUInt(ff::CapTopLeftTextureOrientation), 0},
+        {"unknown capability", ff::GetPluginCaps, MixedUInt(1234), 0},
+        {"type of Palette", ff::GetParameterType, MixedUInt(0), ff::TypeOption},
+        {"type of Density", ff::GetParameterType, MixedUInt(1), ff::TypeStandard},
+        {"type out of range", ff::GetParameterType, MixedUInt(24), FF_FAIL},
+        {"Palette entries", ff::GetNumParameterElements, MixedUInt(0), 7},
+        {"initialise", ff::InitialiseV2, MixedUInt(0), FF_SUCCESS},
+        {"short name", ff::GetPluginShortName, MixedUInt(0), 0},
+        {"usage", ff::GetParameterUsage, MixedUInt(0), 0},
+        {"thumbnail", ff::GetThumbnail, MixedPointer(&thumbnail), FF_FAIL},
+        {"thumbnail without buffer", ff::GetThumbnail, MixedPointer(nullptr), FF_FAIL},
+        {"instantiate without viewport", ff::InstantiateGL, MixedPointer(nullptr), FF_FAIL},
+        {"retired code 1", 1, MixedUInt(0), FF_FAIL},
+        {"unknown code", 999, MixedUInt(0), FF_FAIL},
+        {"range without query", ff::GetRange, MixedPointer(nullptr), FF_FAIL},
+        {"default out of range", ff::GetParameterDefault, MixedUInt(99), FF_FAIL},
     };
     for (const Case& c : cases) EXPECT_EQ(Call(c.code, c.input).UIntValue, c.expected) << c.what;
     EXPECT_EQ(thumbnail.width, 0u);
     EXPECT_EQ(thumbnail.height, 0u);
-    EXPECT_EQ(Call(ff::GetParameterName, UInt(24)).PointerValue, nullptr);
+    EXPECT_EQ(Call(ff::GetParameterName, MixedUInt(24)).PointerValue, nullptr);
 }
 
 TEST_F(PlugMainCodes, InstanceCodesFailWithoutALiveInstance) {
     int notAnInstance = 0;
-    SetParameterStruct set{0, UInt(FloatBits(1.0f))};
+    SetParameterStruct set{0, MixedFloat(1.0f)};
     double time = 1.0;
     const FFUInt32 codes[] = {ff::GetParameterDisplay, ff::SetParameter, ff::GetParameter, ff::GetInputStatus,
                               ff::ProcessOpenGL,       ff::DeinstantiateGL, ff::SetTime, ff::Connect,
@@ -86,8 +86,8 @@ TEST_F(PlugMainCodes, InstanceCodesFailWithoutALiveInstance) {
                               ff::SetSampleRate,       ff::GetParameterEvents, ff::EnablePluginCap,
                               ff::GetParameterDisplayName, ff::SetParameterElementValue};
     for (FFUInt32 code : codes) {
-        EXPECT_EQ(Call(code, Ptr(&set), nullptr).UIntValue, FF_FAIL) << "null instance, code " << code;
-        EXPECT_EQ(Call(code, Ptr(&time), &notAnInstance).UIntValue, FF_FAIL) << "unknown instance, code " << code;
+        EXPECT_EQ(Call(code, MixedPointer(&set), nullptr).UIntValue, FF_FAIL) << "null instance, code " << code;
+        EXPECT_EQ(Call(code, MixedPointer(&time), &notAnInstance).UIntValue, FF_FAIL) << "unknown instance, code " << code;
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
             EXPECT_FLOAT_EQ(p.options[k].value, static_cast<float>(k));
         }
         // Display names are an instance question (code 51); the prototype path checks the names.
-        EXPECT_EQ(std::string(static_cast<const char*>(Call(ff::GetParameterName, UInt(i)).PointerValue)), row.name);
+        EXPECT_EQ(std::string(static_cast<const char*>(Call(ff::GetParameterName, MixedUInt(i)).PointerValue)), row.name);
     }
 }
 
