@@ -352,7 +352,6 @@ FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
 }
 
 void StoreLogCallback(FFLogFunction callback) { logCallback = callback; }
-FFLogFunction StoredLogCallback() { return logCallback; }
 std::size_t LiveInstanceCount() { return liveInstances.size(); }
 
 }  // namespace ff

@@ -9,8 +9,8 @@
 namespace ff {
 
 FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance);
+// The host's log function is kept but never called: diagnostics go to stdout and the debugger.
 void StoreLogCallback(FFLogFunction callback);
-FFLogFunction StoredLogCallback();
 
 // Live instances, for tests and diagnostics.
 std::size_t LiveInstanceCount();
