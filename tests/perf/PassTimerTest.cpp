@@ -1,0 +1,141 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "GLTestContext.h"
+#include "PassTimer.h"
+#include "RenderTarget.h"
+
+using orv::fx::PassTimer;
+
+namespace {
+
+class PassTimerTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        output_ = std::tmpfile();
+        ASSERT_NE(output_, nullptr);
+        PassTimer::SetOutput(output_);
+        PassTimer::Enable(true);
+        ASSERT_TRUE(orv::fx::CreateTarget(work_, 1024, 1024, GL_RGBA8));
+    }
+    void TearDown() override {
+        PassTimer::Enable(false);
+        PassTimer::SetOutput(nullptr);
+        if (output_) std::fclose(output_);
+        orv::fx::ReleaseTarget(work_);
+    }
+
+    // Starts the first `sections` sections in order, with GPU work in "main", and reports.
+    void Frames(int count, int sections = PassTimer::kSectionCount) {
+        for (int frame = 0; frame < count; ++frame) {
+            for (int section = 0; section < sections; ++section) {
+                PassTimer::SectionStart(section);
+                if (section == PassTimer::SectionIndex("main")) {
+                    for (int i = 0; i < 4; ++i) orv::fx::ClearTarget(work_);
+                }
+            }
+            PassTimer::Report();
+            ASSERT_EQ(OpenQuery(), 0) << "the report closes the last section's timing";
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    static GLint OpenQuery() {
+        GLint query = -1;
+        glGetQueryiv(GL_TIME_ELAPSED, GL_CURRENT_QUERY, &query);
+        return query;
+    }
+
+    std::vector<std::string> PrintedLines() {
+        std::fflush(output_);
+        std::rewind(output_);
+        std::vector<std::string> lines;
+        std::string line;
+        for (int c; (c = std::fgetc(output_)) != EOF;) {
+            line.push_back(static_cast<char>(c));
+            if (c == '\n') lines.push_back(std::move(line)), line.clear();
+        }
+        if (!line.empty()) lines.push_back(line);
+        std::fseek(output_, 0, SEEK_END);
+        return lines;
+    }
+
+    // The eight per-frame averages of a report line, or nothing when it does not match.
+    static std::vector<double> Values(const std::string& line) {
+        const std::regex format(
+            R"(passes ms: stab (\d+\.\d{3}) fields (\d+\.\d{3}) hist (\d+\.\d{3}) pre (\d+\.\d{3}) )"
+            R"(state (\d+\.\d{3}) main (\d+\.\d{3}) blit (\d+\.\d{3}) debris (\d+\.\d{3})\n)");
+        std::smatch match;
+        if (!std::regex_match(line, match, format)) return {};
+        std::vector<double> values;
+        for (int i = 1; i <= PassTimer::kSectionCount; ++i) values.push_back(std::stod(match[i]));
+        return values;
+    }
+
+    std::FILE* output_ = nullptr;
+    orv::fx::RenderTarget work_;
+};
+
+TEST_F(PassTimerTest, PrintsOneLineOfEightAveragesPerThirtyFrames) {
+    Frames(29);
+    EXPECT_TRUE(PrintedLines().empty());
+    Frames(1);
+    ASSERT_EQ(PrintedLines().size(), 1u);
+    const std::vector<double> values = Values(PrintedLines()[0]);
+    ASSERT_EQ(values.size(), 8u) << PrintedLines()[0];
+    EXPECT_GT(values[5], 0.0) << "main cleared a 1024 x 1024 target four times";
+
+    Frames(30);
+    ASSERT_EQ(PrintedLines().size(), 2u);
+    EXPECT_EQ(Values(PrintedLines()[1]).size(), 8u) << PrintedLines()[1];
+}
+
+TEST_F(PassTimerTest, SectionsNotStartedReportZero) {
+    Frames(30, PassTimer::SectionIndex("main") + 1);
+    ASSERT_EQ(PrintedLines().size(), 1u);
+    const std::vector<double> values = Values(PrintedLines()[0]);
+    ASSERT_EQ(values.size(), 8u) << PrintedLines()[0];
+    EXPECT_GT(values[5], 0.0);
+    EXPECT_EQ(values[6], 0.0);
+    EXPECT_EQ(values[7], 0.0);
+}
+
+TEST_F(PassTimerTest, OnlyKnownSectionsOpenATiming) {
+    PassTimer::SectionStart(-1);
+    PassTimer::SectionStart(PassTimer::kSectionCount);
+    EXPECT_EQ(OpenQuery(), 0);
+    PassTimer::SectionStart(3);
+    EXPECT_NE(OpenQuery(), 0);
+    PassTimer::Report();
+    EXPECT_EQ(OpenQuery(), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PassTimerTest, SwitchedOffItTimesAndPrintsNothing) {
+    PassTimer::Enable(false);
+    for (int frame = 0; frame < 30; ++frame) {
+        PassTimer::SectionStart(0);
+        EXPECT_EQ(OpenQuery(), 0);
+        PassTimer::Report();
+    }
+    EXPECT_TRUE(PrintedLines().empty());
+}
+
+TEST_F(PassTimerTest, SwitchingOnMidFrameClosesTheOpenTimingAndStartsAFreshCount) {
+    Frames(20);
+    PassTimer::SectionStart(0);
+    PassTimer::Enable(true);
+    EXPECT_EQ(OpenQuery(), 0);
+    Frames(29);
+    EXPECT_TRUE(PrintedLines().empty());
+    Frames(1);
+    EXPECT_EQ(PrintedLines().size(), 1u);
+}
+
+}  // namespace
