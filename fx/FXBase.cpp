@@ -104,6 +104,7 @@ FFResult FXBase::Init() { return CompileFrameworkPrograms() ? FF_SUCCESS : FF_FA
 
 void FXBase::Clean() {
     programs_.ReleaseAll();
+    perfLog_.ReleaseGL();
     orv::fx::ReleasePipelineGL(pipeline_);
 }
 

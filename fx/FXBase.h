@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FrameworkPrograms.h"
+#include "PerfLog.h"
 #include "PipelineState.h"
 #include "SectionObserver.h"
 #include "ffglqs/Effect.h"
@@ -87,6 +88,7 @@ private:
     orv::fx::FrameworkPrograms programs_;
     orv::fx::PipelineState pipeline_;
     orv::fx::SectionObserver* sectionObserver_ = nullptr;
+    orv::fx::PerfLog perfLog_;
 
     friend class orv::fx::FramePipeline;
 };

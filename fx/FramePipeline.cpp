@@ -3,64 +3,19 @@
 #include <algorithm>
 #include <optional>
 
+#include "BoundTextures.h"
 #include "FXBase.h"
 #include "FieldShaders.h"
+#include "PassTimer.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace orv::fx {
 namespace {
 
-
-// Texture units bound for one draw; all of them are unbound again and unit 0 made active when
-// the scope ends, as a host expects.
-class BoundTextures {
-public:
-    BoundTextures() = default;
-    BoundTextures(const BoundTextures&) = delete;
-    BoundTextures& operator=(const BoundTextures&) = delete;
-    ~BoundTextures() {
-        while (count_ > 0) {
-            glActiveTexture(GL_TEXTURE0 + units_[--count_]);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        glActiveTexture(GL_TEXTURE0);
-    }
-
-    void Bind(ffglex::FFGLShader& program, GLuint unit, const char* sampler, GLuint texture) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        program.Set(sampler, static_cast<int>(unit));
-        units_[count_++] = unit;
-    }
-
-private:
-    GLuint units_[16] = {};
-    int count_ = 0;
-};
-
 float Warm(int counter) { return counter < 1 ? 1.0f : 0.0f; }
 
 void CountDown(int& counter) {
     if (counter > 0) --counter;
-}
-
-bool Remake(RenderTarget& target, int width, int height, GLenum format) {
-    ReleaseTarget(target);
-    return CreateTarget(target, width, height, format);
-}
-
-bool RemakePair(TargetPair& pair, int width, int height, GLenum format) {
-    return Remake(pair.targets[0], width, height, format) && Remake(pair.targets[1], width, height, format);
-}
-
-void ReleasePair(TargetPair& pair) {
-    ReleaseTarget(pair.targets[0]);
-    ReleaseTarget(pair.targets[1]);
-}
-
-void ClearPair(const TargetPair& pair) {
-    ClearTarget(pair.targets[0]);
-    ClearTarget(pair.targets[1]);
 }
 
 }  // namespace
@@ -70,20 +25,13 @@ FramePipeline::FramePipeline(FXBase& effect, const ProcessOpenGLStruct& frame)
 
 float FramePipeline::Param(const char* name, float fallback) const { return effect_.ParamValue(name, fallback); }
 
-void FramePipeline::BeginSection(const char* label) {
-    if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->BeginSection(label);
+void FramePipeline::SetHostViewport() const {
+    glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
 }
 
-template <typename Uniforms>
-void FramePipeline::DrawPass(const RenderTarget& target, ffglex::FFGLShader& program,
-                             std::initializer_list<Binding> textures, Uniforms&& setUniforms) {
-    ffglex::ScopedFBOBinding framebuffer(target.framebuffer);
-    glViewport(0, 0, target.width, target.height);
-    ffglex::ScopedShaderBinding use(program.GetGLID());
-    BoundTextures bound;
-    for (const Binding& binding : textures) bound.Bind(program, binding.unit, binding.sampler, binding.texture);
-    setUniforms(program);
-    effect_.quad_.Draw();
+void FramePipeline::BeginSection(const char* label) {
+    PassTimer::SectionStart(PassTimer::SectionIndex(label));
+    if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->BeginSection(label);
 }
 
 bool FramePipeline::ReadInput() {
@@ -109,6 +57,7 @@ FFResult FramePipeline::Run() {
     maskMode_ = Param("Scope", 1.0f) < 0.5f ? 2.0f : Param("Mask_Source", 0.0f);
     lumaKey_ = Param("Luma_Key", 0.12f);
     glGetIntegerv(GL_VIEWPORT, hostViewport_);
+    effect_.perfLog_.FrameStart();
     const auto renderScaleParam = effect_.FindParam("Render_Scale");
     renderScale_ = RenderScale(renderScaleParam != nullptr, renderScaleParam ? renderScaleParam->GetValue() : 0.0f,
                                hostViewport_[2], hostViewport_[3]);
@@ -119,18 +68,24 @@ FFResult FramePipeline::Run() {
     RunStabSection();
     BeginSection("fields");
     RunFieldsSection();
-    // Past frames, the pre pass and the state memory have no passes yet: their sections stay empty.
     BeginSection("hist");
+    RunHistSection();
     BeginSection("pre");
+    // Every program of the frame sees the same bar clock.
+    beatClock_ = AdvanceBarClock(state_.bar, effect_.GetBeat().barPhase);
+    RunPreSection();
     BeginSection("state");
+    RunStateSection();
     BeginSection("main");
     RunMainSection();
     BeginSection("blit");
     RunBlitSection();
     BeginSection("debris");
 
-    glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
+    SetHostViewport();
     glActiveTexture(GL_TEXTURE0);
+    PassTimer::Report();
+    effect_.perfLog_.FrameEnd(hostViewport_[2], hostViewport_[3], renderScale_);
     if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->EndFrame();
     return FF_SUCCESS;
 }
@@ -146,7 +101,7 @@ bool FramePipeline::EnsureFieldGrid(int height) {
     progress_.fieldWidth = 0;
     progress_.fieldHeight = 0;
     const int width = kFieldWidth;
-    if (!Remake(state_.mask, width, height, GL_RGBA16F) || !Remake(state_.blurTemp, width, height, GL_RGBA16F) ||
+    if (!RemakeTarget(state_.mask, width, height, GL_RGBA16F) || !RemakeTarget(state_.blurTemp, width, height, GL_RGBA16F) ||
         !RemakePair(state_.maskField, width, height, GL_RGBA16F)) {
         return false;
     }
@@ -158,11 +113,11 @@ bool FramePipeline::EnsureFieldGrid(int height) {
         progress_.warmMotion = kWarmUpFrames;
     }
     for (int i = 0; i < 2; ++i) {
-        if (!Remake(state_.physField.targets[i], width, height, GL_RGBA16F) ||
-            !Remake(state_.physVTex.targets[i], width, height, GL_RGBA16F)) {
+        if (!RemakeTarget(state_.physField.targets[i], width, height, GL_RGBA16F) ||
+            !RemakeTarget(state_.physVTex.targets[i], width, height, GL_RGBA16F)) {
             return false;
         }
-        if (i == 0 && config.genericInertia && !Remake(state_.inertiaField, width, height, GL_RGBA16F)) return false;
+        if (i == 0 && config.genericInertia && !RemakeTarget(state_.inertiaField, width, height, GL_RGBA16F)) return false;
         ClearTarget(state_.physField.targets[i]);
         ClearTarget(state_.physVTex.targets[i]);
     }
@@ -285,7 +240,7 @@ void FramePipeline::RunFieldsSection() {
     progress_.frameInterval = NextFrameInterval(progress_.lastFrameTime, effect_.GetHostTime());
     RunPhysics();
     RunInertiaPrefilter();
-    glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
+    SetHostViewport();
     effect_.OnMainPassBegin();
 }
 
@@ -381,8 +336,6 @@ void FramePipeline::RunMainSection() {
             progress_.scaledHeight = 0;
         }
     }
-    const float beatClock = AdvanceBarClock(state_.bar, effect_.GetBeat().barPhase);
-
     std::optional<ffglex::ScopedFBOBinding> framebuffer;
     if (offscreen != nullptr) {
         ClearTarget(*offscreen);
@@ -401,13 +354,14 @@ void FramePipeline::RunMainSection() {
     // Without this frame's history the unit stays empty and reads as no motion: still areas show the input.
     if (config.motionReveal && revealRan_) bound.Bind(program, 6, "revealField", state_.reveal.current().texture);
     if (config.genericInertia && largeOutput_) bound.Bind(program, 15, "inertiaField", state_.inertiaField.texture);
+    BindMemoryTextures(bound, program);
 
     program.Set("maxUV", maxU_, maxV_);
     program.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
     if (offscreen != nullptr) {
         program.Set("resolution", static_cast<float>(offscreen->width), static_cast<float>(offscreen->height));
     }
-    program.Set("beatClock", beatClock);
+    program.Set("beatClock", beatClock_);
     if (config.genericInertia) program.Set("fxInertiaPre", largeOutput_ ? 1.0f : 0.0f);
 
     if (config.brand) effect_.OnBrandUniforms(program.GetGLID());
@@ -421,7 +375,7 @@ void FramePipeline::RunMainSection() {
 // "blit": the scaled render target stretched over the host viewport.
 void FramePipeline::RunBlitSection() {
     if (!drewScaled_) return;
-    glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
+    SetHostViewport();
     ffglex::FFGLShader& blit = effect_.programs_.blit;
     ffglex::ScopedShaderBinding use(blit.GetGLID());
     BoundTextures bound;

@@ -7,14 +7,11 @@
 
 #include <initializer_list>
 
+#include "BoundTextures.h"
 #include "FFGLTypes.h"
+#include "FXBase.h"
 #include "PipelineMath.h"
-
-class FXBase;
-
-namespace ffglex {
-class FFGLShader;
-}
+#include "ffglex/ScopedBindings.h"
 
 namespace orv::fx {
 
@@ -33,6 +30,9 @@ private:
     bool ReadInput();
     void RunStabSection();
     void RunFieldsSection();
+    void RunHistSection();
+    void RunPreSection();
+    void RunStateSection();
     void RunMainSection();
     void RunBlitSection();
 
@@ -46,6 +46,13 @@ private:
     void RunMotion();
     void RunPhysics();
     void RunInertiaPrefilter();
+    bool EnsureEchoSlots(Size size);
+    void CaptureInto(int slot, double now);
+    bool EnsureStatePair(Size size);
+    // Binds what the pre and state programs read of the analysis fields and the input.
+    void BindFieldInputs(BoundTextures& bound, ffglex::FFGLShader& program);
+    void BindMemoryTextures(BoundTextures& bound, ffglex::FFGLShader& program);
+    void SetHostViewport() const;
 
     // Binds the target, draws the program over it with these textures and unbinds them again.
     template <typename Uniforms>
@@ -75,9 +82,22 @@ private:
     float renderScale_ = 1.0f;
     Size renderSize_ = {16, 16};
     bool largeOutput_ = false;
+    float beatClock_ = 0.0f;
     bool revealActive_ = false;
     bool revealRan_ = false;
     bool drewScaled_ = false;
 };
+
+template <typename Uniforms>
+void FramePipeline::DrawPass(const RenderTarget& target, ffglex::FFGLShader& program,
+                             std::initializer_list<Binding> textures, Uniforms&& setUniforms) {
+    ffglex::ScopedFBOBinding framebuffer(target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    ffglex::ScopedShaderBinding use(program.GetGLID());
+    BoundTextures bound;
+    for (const Binding& binding : textures) bound.Bind(program, binding.unit, binding.sampler, binding.texture);
+    setUniforms(program);
+    effect_.quad_.Draw();
+}
 
 }  // namespace orv::fx

@@ -41,16 +41,28 @@ const std::vector<std::string>& CandidateFolders() {
     return candidates.List();
 }
 
+// The marker path of each candidate, made once with the list, so a scan allocates nothing.
+const std::vector<std::string>& MarkerPaths() {
+    static std::vector<std::string> markers;
+    const std::vector<std::string>& folders = CandidateFolders();
+    if (markers.size() != folders.size()) {
+        markers.clear();
+        for (const std::string& folder : folders) markers.push_back(folder + "perf_on");
+    }
+    return markers;
+}
+
 void Scan(PerfSwitch& perfSwitch, double now) {
     perfSwitch.nextScan = now + kRecheckSeconds;
     const bool variableSet = std::getenv("FX_PERF") != nullptr;
     perfSwitch.enabled = variableSet;
     perfSwitch.folder.clear();
     const std::vector<std::string>& folders = CandidateFolders();
-    for (const std::string& folder : folders) {
-        if (platform::PathExists(folder + "perf_on")) {
+    const std::vector<std::string>& markers = MarkerPaths();
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        if (platform::PathExists(markers[i])) {
             perfSwitch.enabled = true;
-            perfSwitch.folder = folder;
+            perfSwitch.folder = folders[i];
             return;
         }
     }

@@ -41,6 +41,32 @@ bool IsLargeOutput(bool genericInertia, Size renderSize) {
     return genericInertia && static_cast<double>(renderSize.width) * renderSize.height > kInertiaFS;
 }
 
+Size FitWithin(Size size, double pixels) {
+    const double area = static_cast<double>(size.width) * size.height;
+    if (area <= pixels) return size;
+    const double factor = 1.0 / std::sqrt(area / pixels);
+    return {std::max(8, static_cast<int>(size.width * factor)), std::max(8, static_cast<int>(size.height * factor))};
+}
+
+Size MemorySize(int viewportWidth, int viewportHeight, float scale) {
+    return FitWithin({std::max(8, Nearest(viewportWidth * static_cast<double>(scale))),
+                      std::max(8, Nearest(viewportHeight * static_cast<double>(scale)))},
+                     kMemoryPixels);
+}
+
+Size PreSize(Size renderSize, float scale, double pixelBudget, Size fixed) {
+    if (fixed.width > 0) return fixed;
+    double s = scale;
+    const double preHeight = renderSize.height * s;
+    if (renderSize.height > 720 && preHeight < 720.0) {
+        s = 720.0 / renderSize.height;
+    } else if (renderSize.height <= 720 && preHeight < renderSize.height) {
+        s = 1.0;
+    }
+    return FitWithin({std::max(8, Nearest(renderSize.width * s)), std::max(8, Nearest(renderSize.height * s))},
+                     std::max(4096.0, pixelBudget));
+}
+
 float NextFrameInterval(double& lastTime, double now) {
     float interval = 1.0f / 60.0f;
     if (lastTime >= 0.0 && lastTime < now) {

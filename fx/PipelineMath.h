@@ -28,6 +28,16 @@ Size RenderSize(int viewportWidth, int viewportHeight, float scale);
 int FieldHeight(int hostWidth, int hostHeight);
 bool IsLargeOutput(bool genericInertia, Size renderSize);
 
+// Past frames and the state memory are held to 1920 x 1080 pixels whatever the viewport.
+constexpr double kMemoryPixels = 2073600.0;
+// Scaled down by a common factor (truncated, each side at least 8) when above `pixels`.
+Size FitWithin(Size size, double pixels);
+// max(8, nearest(side x scale)) per side, within kMemoryPixels.
+Size MemorySize(int viewportWidth, int viewportHeight, float scale);
+// The pre pass never drops below the render size up to 720 lines, nor below 720 lines above
+// that; then within max(4096, budget) pixels. A fixed size (width > 0) replaces the result.
+Size PreSize(Size renderSize, float scale, double pixelBudget, Size fixed);
+
 // Host time step clamped to [1/240, 1/15] s; 1/60 without a valid previous time.
 float NextFrameInterval(double& lastTime, double now);
 

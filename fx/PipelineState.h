@@ -34,6 +34,22 @@ struct PipelineProgress {
 
     bool blitCompileFailed = false;
     bool revealCompileFailed = false;
+
+    // Past frames: slot size (0 x 0 while capture is off), the slot written next, when each
+    // slot was captured and when the last capture happened (host seconds; -1 when none).
+    int echoWidth = 0;
+    int echoHeight = 0;
+    int echoWriteIndex = 0;
+    double echoCaptureTimes[4] = {0.0, 0.0, 0.0, 0.0};
+    double lastCaptureTime = -1.0;
+
+    int preWidth = 0;
+    int preHeight = 0;
+
+    int stateWidth = 0;
+    int stateHeight = 0;
+    float stateDt = 1.0f / 60.0f;
+    double lastStateTime = -1.0;
 };
 
 // Host bars elapsed: lives with the effect object and is never reset.
@@ -52,6 +68,9 @@ struct PipelineState {
     TargetPair physField;  // flipped together with physVTex
     TargetPair physVTex;
     RenderTarget inertiaField;
+    RenderTarget echoSlots[4];
+    RenderTarget preTex;
+    TargetPair state;
     PoolHandle scaled;
     PoolHandle effectImage;
 

@@ -164,4 +164,24 @@ void ClearTarget(const RenderTarget& target) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+bool RemakeTarget(RenderTarget& target, int width, int height, GLenum internalFormat) {
+    ReleaseTarget(target);
+    return CreateTarget(target, width, height, internalFormat);
+}
+
+bool RemakePair(TargetPair& pair, int width, int height, GLenum internalFormat) {
+    return RemakeTarget(pair.targets[0], width, height, internalFormat) &&
+           RemakeTarget(pair.targets[1], width, height, internalFormat);
+}
+
+void ReleasePair(TargetPair& pair) {
+    ReleaseTarget(pair.targets[0]);
+    ReleaseTarget(pair.targets[1]);
+}
+
+void ClearPair(const TargetPair& pair) {
+    ClearTarget(pair.targets[0]);
+    ClearTarget(pair.targets[1]);
+}
+
 }  // namespace orv::fx

@@ -48,4 +48,10 @@ struct TargetPair {
     bool BothExist() const { return targets[0].Exists() && targets[1].Exists(); }
 };
 
+// Release followed by create, for a target whose size or format changes.
+bool RemakeTarget(RenderTarget& target, int width, int height, GLenum internalFormat);
+bool RemakePair(TargetPair& pair, int width, int height, GLenum internalFormat);
+void ReleasePair(TargetPair& pair);
+void ClearPair(const TargetPair& pair);
+
 }  // namespace orv::fx

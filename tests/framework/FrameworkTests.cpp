@@ -9,6 +9,7 @@
 #include <set>
 
 #include "InProcessHost.h"
+#include "PassTimer.h"
 #include "PlugMain.h"
 #include "TargetPool.h"
 #include "ffglex/ProgramCache.h"
@@ -302,6 +303,33 @@ TEST(Reinitialisation, GivesTheSameFramesAsAFreshInstance) {
     ASSERT_EQ(reused->InitGL({0, 0, kWidth, kHeight}), FF_SUCCESS);
     EXPECT_EQ(RenderMotion(host, reused, 6, 3.0).rgba, expected.rgba);
     host.Deinstantiate(reused);
+}
+
+TEST(PassTimes, EveryDrawnFrameTimesItsEightSectionsAndReportsEveryThirtieth) {
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    SetNextProbe({kFieldProbe});
+    ProbeEffect* effect = host.Instantiate();
+    ASSERT_NE(effect, nullptr);
+    std::FILE* report = std::tmpfile();
+    ASSERT_NE(report, nullptr);
+    orv::fx::PassTimer::SetOutput(report);
+    orv::fx::PassTimer::Enable(true);
+    RenderMotion(host, effect, 30, 0.0);
+    orv::fx::PassTimer::Enable(false);
+    orv::fx::PassTimer::SetOutput(nullptr);
+    host.Deinstantiate(effect);
+
+    std::rewind(report);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), report), nullptr);
+    std::fclose(report);
+    float ms[8];
+    ASSERT_EQ(std::sscanf(line, "passes ms: stab %f fields %f hist %f pre %f state %f main %f blit %f debris %f", &ms[0],
+                          &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
+              8)
+        << line;
+    EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
 }
 
 TEST(EffectHooks, RunOncePerDrawnFrame) {

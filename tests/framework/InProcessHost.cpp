@@ -32,11 +32,19 @@ FFMixed Ptr(const void* pointer) {
 
 }  // namespace
 
-void SetNextProbe(const ProbeRecipe& recipe) { nextRecipe = recipe; }
+void SetNextProbe(const ProbeRecipe& recipe) {
+    nextRecipe = recipe;
+    // Defaults come from the prototype, which must have the next instance's parameter list.
+    ff::PlugMain(ff::Deinitialise, Ptr(nullptr), nullptr);
+}
 
 ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) {
     if (recipe.ownMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, {0.0f, 1.0f}));
     if (recipe.hugeRange) AddParam(ffglqs::ParamRange::Create("Huge", 0.0f, {0.0f, 1e30f}));
+    if (recipe.delay >= 0.0f) AddParam(ffglqs::ParamRange::Create("Delay", recipe.delay, {0.0f, 1.0f}));
+    if (recipe.pastFrames > 0) EnableHistory(recipe.pastFrames);
+    if (recipe.pre) EnablePre(0.5f, 1036800.0, recipe.preFixedWidth, recipe.preFixedHeight);
+    if (recipe.state) EnableState(1.0f, recipe.stateIterations);
     SetupEffect(recipe.shader, recipe.make3D, 0, recipe.maskKind);
 }
 

@@ -26,6 +26,13 @@ struct ProbeRecipe {
     int maskKind = 0;
     bool ownMotionSens = false;
     bool hugeRange = false;  // adds "Huge", a range up to 1e30
+    float delay = -1.0f;     // adds "Delay" with this default when not negative
+    int pastFrames = 0;      // EnableHistory
+    bool pre = false;        // EnablePre
+    int preFixedWidth = 0;
+    int preFixedHeight = 0;
+    bool state = false;      // EnableState
+    int stateIterations = 1;
 };
 void SetNextProbe(const ProbeRecipe& recipe);
 

@@ -93,3 +93,45 @@ TEST(BarClock, CountsABarWhenThePhaseFallsBackByMoreThanHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orv::fx;
+
+TEST(MemorySizes, PrePassKeepsItsLinesAndItsBudget) {
+    struct Case {
+        Size render;
+        float scale;
+        Size fixed;
+        Size expected;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 0.5f, {0, 0}, {1280, 720}},  // 540 lines would drop below 720
+        {{1280, 720}, 0.5f, {0, 0}, {1280, 720}},   // never below the render size up to 720 lines
+        {{3840, 2160}, 0.5f, {0, 0}, {1357, 763}},  // 1920 x 1080 is over the default budget
+        {{640, 360}, 0.5f, {0, 0}, {640, 360}},
+        {{1920, 1080}, 0.5f, {64, 36}, {64, 36}},   // a fixed size wins
+        {{16, 16}, 0.1f, {0, 0}, {16, 16}},
+    };
+    for (const Case& c : cases) {
+        const Size size = PreSize(c.render, c.scale, 1036800.0, c.fixed);
+        EXPECT_EQ(size.width, c.expected.width) << c.render.width << "x" << c.render.height;
+        EXPECT_EQ(size.height, c.expected.height) << c.render.width << "x" << c.render.height;
+    }
+    const Size tiny = PreSize({200, 100}, 1.0f, 10.0, {0, 0});  // the budget is at least 4096 pixels
+    EXPECT_LE(tiny.width * tiny.height, 4096);
+    EXPECT_GT(tiny.width * tiny.height, 3500);
+}
+
+TEST(MemorySizes, PastFramesAndStateStayWithinFullHD) {
+    EXPECT_EQ(MemorySize(1920, 1080, 0.5f).width, 960);
+    EXPECT_EQ(MemorySize(3840, 2160, 1.0f).width, 1920);
+    EXPECT_EQ(MemorySize(3840, 2160, 1.0f).height, 1080);
+    EXPECT_EQ(MemorySize(4, 4, 0.5f).width, 8);
+    const Size wide = FitWithin({100000, 100}, 2073600.0);
+    EXPECT_LE(static_cast<double>(wide.width) * wide.height, 2073600.0);
+    EXPECT_EQ(wide.height, 45);
+    EXPECT_EQ(FitWithin({10000000, 1}, 2073600.0).height, 8);
+}
+
+}  // namespace
