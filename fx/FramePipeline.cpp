@@ -54,7 +54,8 @@ FFResult FramePipeline::Run() {
     if (!EnsureFieldGrid(fieldHeight)) return FF_FAIL;
     fieldTexelY_ = 1.0f / static_cast<float>(fieldHeight);
 
-    maskMode_ = Param("Scope", 1.0f) < 0.5f ? 2.0f : Param("Mask_Source", 0.0f);
+    person_ = Param("Scope", 1.0f) >= 0.5f;
+    maskMode_ = person_ ? Param("Mask_Source", 0.0f) : 2.0f;
     lumaKey_ = Param("Luma_Key", 0.12f);
     glGetIntegerv(GL_VIEWPORT, hostViewport_);
     effect_.perfLog_.FrameStart();
@@ -130,12 +131,12 @@ bool FramePipeline::EnsureFieldGrid(int height) {
 
 // "stab": the input stabiliser, and the reveal history while the motion reveal is active.
 void FramePipeline::RunStabSection() {
-    const float edgeSmooth = Param("Edge_Smooth", 0.8f);
-    const float ce = StabiliserFollow(edgeSmooth, progress_.frameInterval);
+    // Both stabilisers follow at the rate of the previous frame's interval.
+    edgeSmooth_ = Param("Edge_Smooth", 0.8f);
+    follow_ = StabiliserFollow(edgeSmooth_, progress_.frameInterval);
     revealActive_ =
         effect_.config_.motionReveal && Param("Motion_Mode", 0.0f) > 0.5f && Param("Motion", 1.0f) > 0.001f;
-    const bool person = Param("Scope", 1.0f) >= 0.5f;
-    if (!((person && edgeSmooth > 0.001f) || revealActive_)) {
+    if (!((person_ && edgeSmooth_ > 0.001f) || revealActive_)) {
         progress_.stabiliserRanLastFrame = false;
         progress_.revealActiveLastFrame = false;
         return;
@@ -157,7 +158,7 @@ void FramePipeline::RunStabSection() {
     if (!EnsureStabiliser(width, height)) return;
     const bool reveal = revealActive_ && EnsureReveal();
     const GLuint previousStabilised = state_.stabiliser.current().texture;
-    RunInputStabiliser(ce);
+    RunInputStabiliser();
     if (reveal) RunRevealHistory(previousStabilised);
 }
 
@@ -198,12 +199,12 @@ bool FramePipeline::EnsureReveal() {
     return true;
 }
 
-void FramePipeline::RunInputStabiliser(float ce) {
+void FramePipeline::RunInputStabiliser() {
     TargetPair& pair = state_.stabiliser;
     DrawPass(pair.other(), effect_.programs_.inputStabiliser,
              {{0, "inputTexture", hostTexture_}, {1, "prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("amin", 1.0f - ce);
+                 p.Set("amin", 1.0f - follow_);
                  p.Set("warm", Warm(progress_.warmInputStabiliser));
              });
     pair.flip();
@@ -232,10 +233,8 @@ void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
 
 // "fields": everything on the 480-texel-wide field grid.
 void FramePipeline::RunFieldsSection() {
-    const float edgeSmooth = Param("Edge_Smooth", 0.8f);
-    const float ce = StabiliserFollow(edgeSmooth, progress_.frameInterval);
     RunMaskAndBlur();
-    RunFieldStabiliser(ce, edgeSmooth);
+    RunFieldStabiliser();
     if (effect_.config_.motionField) RunMotion();
     progress_.frameInterval = NextFrameInterval(progress_.lastFrameTime, effect_.GetHostTime());
     RunPhysics();
@@ -261,12 +260,12 @@ void FramePipeline::RunMaskAndBlur() {
     });
 }
 
-void FramePipeline::RunFieldStabiliser(float ce, float edgeSmooth) {
+void FramePipeline::RunFieldStabiliser() {
     TargetPair& pair = state_.maskField;
     DrawPass(pair.other(), effect_.programs_.fieldStabiliser,
              {{0, "curTex", state_.mask.texture}, {1, "prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("amin", edgeSmooth > 0.001f ? 1.0f - ce : 1.0f);
+                 p.Set("amin", edgeSmooth_ > 0.001f ? 1.0f - follow_ : 1.0f);
                  p.Set("warm", Warm(progress_.warmFieldStabiliser));
              });
     pair.flip();
@@ -291,7 +290,7 @@ void FramePipeline::RunMotion() {
 }
 
 void FramePipeline::RunPhysics() {
-    const float inertia = Param("Inertia", 1.0f);
+    inertia_ = Param("Inertia", 1.0f);
     const std::initializer_list<Binding> inputs = {{0, "fieldTex", state_.maskField.current().texture},
                                                    {1, "physTex", state_.physField.current().texture},
                                                    {2, "physVTex", state_.physVTex.current().texture}};
@@ -301,7 +300,7 @@ void FramePipeline::RunPhysics() {
             p.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
             p.Set("dt", progress_.frameInterval);
             p.Set("warm", Warm(progress_.warmPhysics));
-            p.Set("inertia", inertia);
+            p.Set("inertia", inertia_);
             p.Set("stage", static_cast<float>(stage));
         });
     }
@@ -311,7 +310,7 @@ void FramePipeline::RunPhysics() {
 }
 
 void FramePipeline::RunInertiaPrefilter() {
-    if (!largeOutput_ || !(Param("Inertia", 1.0f) > 0.0f) || !state_.inertiaField.Exists()) return;
+    if (!largeOutput_ || !(inertia_ > 0.0f) || !state_.inertiaField.Exists()) return;
     DrawPass(state_.inertiaField, effect_.programs_.inertia, {{0, "physTex", state_.physField.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("aspYX", static_cast<float>(hostViewport_[3]) / static_cast<float>(std::max(1, hostViewport_[2])));

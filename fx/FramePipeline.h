@@ -39,10 +39,10 @@ private:
     bool EnsureFieldGrid(int height);
     bool EnsureStabiliser(int width, int height);
     bool EnsureReveal();
-    void RunInputStabiliser(float ce);
+    void RunInputStabiliser();
     void RunRevealHistory(GLuint previousStabilised);
     void RunMaskAndBlur();
-    void RunFieldStabiliser(float ce, float edgeSmooth);
+    void RunFieldStabiliser();
     void RunMotion();
     void RunPhysics();
     void RunInertiaPrefilter();
@@ -77,6 +77,10 @@ private:
     float maxV_ = 1.0f;
     float fieldTexelX_ = 1.0f / kFieldWidth;
     float fieldTexelY_ = 1.0f;
+    bool person_ = true;  // "Scope" on "Person"
+    float edgeSmooth_ = 0.8f;
+    float follow_ = 0.0f;  // ce: how much of a small change the stabilisers follow per frame
+    float inertia_ = 1.0f;
     float maskMode_ = 0.0f;
     float lumaKey_ = 0.12f;
     float renderScale_ = 1.0f;

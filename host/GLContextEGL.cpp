@@ -1,4 +1,5 @@
 #include "GLContext.h"
+#include "GlewLoader.h"
 
 #include <GL/glew.h>
 
@@ -11,10 +12,6 @@
 
 namespace host {
 namespace {
-
-// Debian's GLEW is built for GLX: on an EGL context it loads every GL entry point and then
-// reports that it found no GLX display.
-constexpr GLenum kGlewNoGlxDisplay = 4;
 
 // The surfaceless display is one per process and eglTerminate would destroy every context on
 // it, so it is initialised by the first live context and terminated by the last.
@@ -128,23 +125,6 @@ EGLContext CreateCoreContext(EGLDisplay display, std::string* error) {
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) *error = EglErrorText("eglCreateContext for OpenGL 4.1 core");
     return context;
-}
-
-// GLEW's entry points are process-wide; Mesa's are the same for every context of the process,
-// so one successful initialisation serves all contexts.
-bool InitialiseGlewOnce(std::string* error) {
-    static std::mutex mutex;
-    static bool initialised = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (initialised) return true;
-    glewExperimental = GL_TRUE;
-    const GLenum result = glewInit();
-    if (result != GLEW_OK && result != kGlewNoGlxDisplay) {
-        *error = std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(result));
-        return false;
-    }
-    initialised = true;
-    return true;
 }
 
 }  // namespace

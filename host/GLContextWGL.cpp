@@ -1,4 +1,5 @@
 #include "GLContext.h"
+#include "GlewLoader.h"
 
 #include <GL/glew.h>
 #include <GL/wglew.h>
@@ -6,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <mutex>
 
 namespace host {
 namespace {
@@ -92,23 +92,6 @@ HGLRC CreateCoreContext(HDC dc, std::string* error) {
     HGLRC context = createContextAttribs(dc, nullptr, attributes);
     if (!context) *error = WindowsErrorText("wglCreateContextAttribsARB for OpenGL 4.1 core");
     return context;
-}
-
-// GLEW's entry points are process-wide. On Windows glewInit has no excuse to fail on a working
-// context, so anything but GLEW_OK is an error.
-bool InitialiseGlewOnce(std::string* error) {
-    static std::mutex mutex;
-    static bool initialised = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (initialised) return true;
-    glewExperimental = GL_TRUE;
-    const GLenum result = glewInit();
-    if (result != GLEW_OK) {
-        *error = std::string("glewInit failed: ") + reinterpret_cast<const char*>(glewGetErrorString(result));
-        return false;
-    }
-    initialised = true;
-    return true;
 }
 
 }  // namespace

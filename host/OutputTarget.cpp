@@ -1,18 +1,10 @@
 #include "OutputTarget.h"
+#include "Failure.h"
 
 #include "ScopedGL.h"
 
 namespace host {
 namespace {
-
-bool Fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
-
-std::string SizeText(std::uint32_t width, std::uint32_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
 
 bool CheckReadable(const OutputTarget& target, const void* destination, std::string* error) {
     if (!destination) return Fail(error, "no destination for the read-back");

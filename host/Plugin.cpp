@@ -1,4 +1,5 @@
 #include "Plugin.h"
+#include "Failure.h"
 
 #include "FFGLValues.h"
 
@@ -17,11 +18,6 @@ constexpr std::size_t kDisplayNameCapacity = 256;
 // The plug-in's log goes to the standard error stream, marked as coming from the plug-in.
 void ORV_API_CALL LogFromPlugin(const char* message) {
     if (message) std::fprintf(stderr, "[plug-in] %s\n", message);
-}
-
-bool Fail(std::string* error, const std::string& message) {
-    *error = message;
-    return false;
 }
 
 std::string ParameterText(FFUInt32 index) { return "parameter " + std::to_string(index); }

@@ -1,4 +1,5 @@
 #include "PluginInstance.h"
+#include "Failure.h"
 
 #include "FFGLValues.h"
 #include "ScopedGL.h"
@@ -11,11 +12,6 @@ namespace host {
 namespace {
 
 constexpr FFUInt32 kMaxEvents = 4096;
-
-bool Fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
 
 std::string ParameterText(const ParameterDescription& parameter) {
     return "parameter " + std::to_string(parameter.index) + " '" + parameter.internalName + "'";

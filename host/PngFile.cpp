@@ -1,4 +1,5 @@
 #include "PngFile.h"
+#include "Failure.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -18,11 +19,6 @@ namespace {
 
 // Larger pictures than this are refused before any allocation; it is beyond any GL texture.
 constexpr std::uint32_t kMaxSide = 1u << 16;
-
-bool Fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-    return false;
-}
 
 std::string DecoderReason() {
     const char* reason = stbi_failure_reason();
