@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <mutex>
 
 namespace host {
 namespace {
