@@ -3,7 +3,9 @@
 namespace orv::bench {
 
 namespace {
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 }  // namespace
 
 void SectionTimer::StartFrame() {

@@ -115,7 +115,8 @@ Result Measure(Size size, int frames) {
         timer.StartFrame();
         flow.ProcessOpenGL(frame);
     }
-    Result result{size, timer.MeanMs("stab"), timer.MeanMs("fields"), timer.MeanMs("main"), timer.MeanFrameMs(), 0};
+    Result result{
+        size, timer.MeanMs("stab"), timer.MeanMs("fields"), timer.MeanMs("main"), timer.MeanFrameMs(), 0};
     flow.SetSectionObserver(nullptr);
     flow.DeInitGL();
     result.baselineMs = BaselineMs(output, input, frames);
@@ -155,8 +156,9 @@ int main(int argc, char** argv) {
     for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
         const Result r = Measure(size, frames);
         results.push_back(r);
-        std::printf("%4ux%-6u %8.2f %8.2f %9.2f %8.2f %8.2f %9.2f %8.1f\n", r.size.width, r.size.height, r.stabMs,
-                    r.fieldsMs, r.stabMs + r.fieldsMs, r.mainMs, r.frameMs, r.baselineMs, r.frameMs / r.baselineMs);
+        std::printf("%4ux%-6u %8.2f %8.2f %9.2f %8.2f %8.2f %9.2f %8.1f\n", r.size.width, r.size.height,
+                    r.stabMs, r.fieldsMs, r.stabMs + r.fieldsMs, r.mainMs, r.frameMs, r.baselineMs,
+                    r.frameMs / r.baselineMs);
     }
     std::printf("fields 1920x1080 / 1280x720: %.2f (the field grid is 480 texels wide at every size)\n",
                 results[1].fieldsMs / results[0].fieldsMs);

@@ -9,8 +9,8 @@ using ffglqs::ParamOption;
 using ffglqs::ParamRange;
 
 const std::vector<std::string> kMaterialLabels = {
-    "None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-    "Sand Dust", "Digital",
+    "None",    "Auto",     "Fragment", "Solid",  "Leaf Paper", "Water",
+    "Viscous", "Gas Fire", "Light",    "Sparks", "Sand Dust",  "Digital",
 };
 
 }  // namespace
@@ -41,7 +41,8 @@ std::vector<std::shared_ptr<ffglqs::Param>> MakeCommonParams(const CommonParamCh
     const int scopeDefault = choices.mask == MaskDefault::FullFrame ? 0 : 1;
     params.push_back(ParamOption::CreateFromLabels("Scope", {"Full Frame", "Person"}, scopeDefault));
     const int sourceDefault = choices.mask == MaskDefault::PersonLumaKey ? 1 : 0;
-    params.push_back(ParamOption::CreateFromLabels("Mask_Source", {"Alpha (OrvAlpha)", "Luma Key"}, sourceDefault));
+    params.push_back(
+        ParamOption::CreateFromLabels("Mask_Source", {"Alpha (OrvAlpha)", "Luma Key"}, sourceDefault));
     params.push_back(ParamRange::Create("Luma_Key", 0.12f, {0.0f, 1.0f}));
     params.push_back(ParamOption::CreateFromLabels("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
     return params;

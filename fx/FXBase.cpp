@@ -31,7 +31,8 @@ void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixe
     config_.preFixedHeight = fixedHeight;
 }
 
-void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial, int maskKind) {
+void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial,
+                         int maskKind) {
     config_.autoDebrisMaterial = std::clamp(autoDebrisMaterial, 0, 9);
     config_.make3D = make3D;
 
@@ -79,8 +80,8 @@ float FXBase::ParamValue(const std::string& name, float fallback) const {
 }
 
 bool FXBase::CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
-    return program.Compile(GetVertexCode(), ffglqs::kFragmentHeader + ffglqs::BuildParamUniformLines(GetParams()) +
-                                                assembledText);
+    return program.Compile(GetVertexCode(), ffglqs::kFragmentHeader +
+                                                ffglqs::BuildParamUniformLines(GetParams()) + assembledText);
 }
 
 bool FXBase::CompileFrameworkPrograms() {
@@ -108,4 +109,6 @@ void FXBase::Clean() {
     orv::fx::ReleasePipelineGL(pipeline_);
 }
 
-FFResult FXBase::Render(const ProcessOpenGLStruct& frame) { return orv::fx::FramePipeline(*this, frame).Run(); }
+FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
+    return orv::fx::FramePipeline(*this, frame).Run();
+}

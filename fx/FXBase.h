@@ -60,7 +60,8 @@ protected:
     // Feature switches, called by an effect's constructor before SetupEffect.
     void EnableState(float scale = 1.0f, int iterationsPerFrame = 1);
     void EnableHistory(int pastFrames, float scale = 0.5f, float intervalSeconds = 0.1f);
-    void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
+    void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
+                   int fixedHeight = 0);
     void EnableBrand() { config_.brand = true; }
 
     // Last call of an effect's constructor. maskKind: 0 person by alpha, 1 person by luma key,

@@ -23,7 +23,9 @@ void CountDown(int& counter) {
 FramePipeline::FramePipeline(FXBase& effect, const ProcessOpenGLStruct& frame)
     : effect_(effect), state_(effect.pipeline_), progress_(effect.pipeline_.progress), frame_(frame) {}
 
-float FramePipeline::Param(const char* name, float fallback) const { return effect_.ParamValue(name, fallback); }
+float FramePipeline::Param(const char* name, float fallback) const {
+    return effect_.ParamValue(name, fallback);
+}
 
 void FramePipeline::SetHostViewport() const {
     glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
@@ -60,8 +62,9 @@ FFResult FramePipeline::Run() {
     glGetIntegerv(GL_VIEWPORT, hostViewport_);
     effect_.perfLog_.FrameStart();
     const auto renderScaleParam = effect_.FindParam("Render_Scale");
-    renderScale_ = RenderScale(renderScaleParam != nullptr, renderScaleParam ? renderScaleParam->GetValue() : 0.0f,
-                               hostViewport_[2], hostViewport_[3]);
+    renderScale_ =
+        RenderScale(renderScaleParam != nullptr, renderScaleParam ? renderScaleParam->GetValue() : 0.0f,
+                    hostViewport_[2], hostViewport_[3]);
     renderSize_ = RenderSize(hostViewport_[2], hostViewport_[3], renderScale_);
     largeOutput_ = IsLargeOutput(effect_.config_.genericInertia, renderSize_);
 
@@ -102,7 +105,8 @@ bool FramePipeline::EnsureFieldGrid(int height) {
     progress_.fieldWidth = 0;
     progress_.fieldHeight = 0;
     const int width = kFieldWidth;
-    if (!RemakeTarget(state_.mask, width, height, GL_RGBA16F) || !RemakeTarget(state_.blurTemp, width, height, GL_RGBA16F) ||
+    if (!RemakeTarget(state_.mask, width, height, GL_RGBA16F) ||
+        !RemakeTarget(state_.blurTemp, width, height, GL_RGBA16F) ||
         !RemakePair(state_.maskField, width, height, GL_RGBA16F)) {
         return false;
     }
@@ -118,7 +122,8 @@ bool FramePipeline::EnsureFieldGrid(int height) {
             !RemakeTarget(state_.physVTex.targets[i], width, height, GL_RGBA16F)) {
             return false;
         }
-        if (i == 0 && config.genericInertia && !RemakeTarget(state_.inertiaField, width, height, GL_RGBA16F)) return false;
+        if (i == 0 && config.genericInertia && !RemakeTarget(state_.inertiaField, width, height, GL_RGBA16F))
+            return false;
         ClearTarget(state_.physField.targets[i]);
         ClearTarget(state_.physVTex.targets[i]);
     }
@@ -163,7 +168,8 @@ void FramePipeline::RunStabSection() {
 }
 
 bool FramePipeline::EnsureStabiliser(int width, int height) {
-    if (state_.stabiliser.BothExist() && progress_.stabiliserWidth == width && progress_.stabiliserHeight == height) {
+    if (state_.stabiliser.BothExist() && progress_.stabiliserWidth == width &&
+        progress_.stabiliserHeight == height) {
         return true;
     }
     ReleasePair(state_.reveal);
@@ -185,7 +191,8 @@ bool FramePipeline::EnsureStabiliser(int width, int height) {
 bool FramePipeline::EnsureReveal() {
     ffglex::FFGLShader& program = effect_.programs_.reveal;
     if (progress_.revealCompileFailed) return false;
-    if (!program.IsReady() && !program.Compile(std::string(glsl::fullscreen_vert), std::string(glsl::reveal_frag))) {
+    if (!program.IsReady() &&
+        !program.Compile(std::string(glsl::fullscreen_vert), std::string(glsl::reveal_frag))) {
         progress_.revealCompileFailed = true;
         return false;
     }
@@ -218,7 +225,9 @@ void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
     const float thr = 0.14f - 0.11f * Param("Motion_Sens", 0.6f);
     const float decay = TrailDecay(Param("Motion_Decay", 0.92f), progress_.frameInterval);
     DrawPass(pair.other(), effect_.programs_.reveal,
-             {{0, "curTex", inputTexture_}, {1, "prevTex", previousStabilised}, {2, "histTex", pair.current().texture}},
+             {{0, "curTex", inputTexture_},
+              {1, "prevTex", previousStabilised},
+              {2, "histTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("texel", 1.0f / static_cast<float>(progress_.stabiliserWidth),
                        1.0f / static_cast<float>(progress_.stabiliserHeight));
@@ -244,20 +253,23 @@ void FramePipeline::RunFieldsSection() {
 }
 
 void FramePipeline::RunMaskAndBlur() {
-    DrawPass(state_.mask, effect_.programs_.mask, {{0, "inputTexture", inputTexture_}}, [&](ffglex::FFGLShader& p) {
-        p.Set("maxUV", maxU_, maxV_);
-        p.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
-        p.Set("maskMode", maskMode_);
-        p.Set("lumaKey", lumaKey_);
-    });
-    DrawPass(state_.blurTemp, effect_.programs_.blur, {{0, "src", state_.mask.texture}}, [&](ffglex::FFGLShader& p) {
-        p.Set("dir", fieldTexelX_, 0.0f);
-        p.Set("passIndex", 0.0f);
-    });
-    DrawPass(state_.mask, effect_.programs_.blur, {{0, "src", state_.blurTemp.texture}}, [&](ffglex::FFGLShader& p) {
-        p.Set("dir", 0.0f, fieldTexelY_);
-        p.Set("passIndex", 1.0f);
-    });
+    DrawPass(state_.mask, effect_.programs_.mask, {{0, "inputTexture", inputTexture_}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("maxUV", maxU_, maxV_);
+                 p.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
+                 p.Set("maskMode", maskMode_);
+                 p.Set("lumaKey", lumaKey_);
+             });
+    DrawPass(state_.blurTemp, effect_.programs_.blur, {{0, "src", state_.mask.texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("dir", fieldTexelX_, 0.0f);
+                 p.Set("passIndex", 0.0f);
+             });
+    DrawPass(state_.mask, effect_.programs_.blur, {{0, "src", state_.blurTemp.texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("dir", 0.0f, fieldTexelY_);
+                 p.Set("passIndex", 1.0f);
+             });
 }
 
 void FramePipeline::RunFieldStabiliser() {
@@ -311,9 +323,10 @@ void FramePipeline::RunPhysics() {
 
 void FramePipeline::RunInertiaPrefilter() {
     if (!largeOutput_ || !(inertia_ > 0.0f) || !state_.inertiaField.Exists()) return;
-    DrawPass(state_.inertiaField, effect_.programs_.inertia, {{0, "physTex", state_.physField.current().texture}},
-             [&](ffglex::FFGLShader& p) {
-                 p.Set("aspYX", static_cast<float>(hostViewport_[3]) / static_cast<float>(std::max(1, hostViewport_[2])));
+    DrawPass(state_.inertiaField, effect_.programs_.inertia,
+             {{0, "physTex", state_.physField.current().texture}}, [&](ffglex::FFGLShader& p) {
+                 p.Set("aspYX", static_cast<float>(hostViewport_[3]) /
+                                    static_cast<float>(std::max(1, hostViewport_[2])));
              });
 }
 
@@ -351,14 +364,17 @@ void FramePipeline::RunMainSection() {
     if (config.motionField) bound.Bind(program, 3, "motionField", state_.motionField.current().texture);
     bound.Bind(program, 5, "physField", state_.physField.current().texture);
     // Without this frame's history the unit stays empty and reads as no motion: still areas show the input.
-    if (config.motionReveal && revealRan_) bound.Bind(program, 6, "revealField", state_.reveal.current().texture);
-    if (config.genericInertia && largeOutput_) bound.Bind(program, 15, "inertiaField", state_.inertiaField.texture);
+    if (config.motionReveal && revealRan_)
+        bound.Bind(program, 6, "revealField", state_.reveal.current().texture);
+    if (config.genericInertia && largeOutput_)
+        bound.Bind(program, 15, "inertiaField", state_.inertiaField.texture);
     BindMemoryTextures(bound, program);
 
     program.Set("maxUV", maxU_, maxV_);
     program.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
     if (offscreen != nullptr) {
-        program.Set("resolution", static_cast<float>(offscreen->width), static_cast<float>(offscreen->height));
+        program.Set("resolution", static_cast<float>(offscreen->width),
+                    static_cast<float>(offscreen->height));
     }
     program.Set("beatClock", beatClock_);
     if (config.genericInertia) program.Set("fxInertiaPre", largeOutput_ ? 1.0f : 0.0f);

@@ -99,7 +99,8 @@ void FramePipeline::DrawPass(const RenderTarget& target, ffglex::FFGLShader& pro
     glViewport(0, 0, target.width, target.height);
     ffglex::ScopedShaderBinding use(program.GetGLID());
     BoundTextures bound;
-    for (const Binding& binding : textures) bound.Bind(program, binding.unit, binding.sampler, binding.texture);
+    for (const Binding& binding : textures)
+        bound.Bind(program, binding.unit, binding.sampler, binding.texture);
     setUniforms(program);
     effect_.quad_.Draw();
 }

@@ -21,8 +21,8 @@ struct FrameworkPrograms {
     ffglex::FFGLShader blit;
 
     void ReleaseAll() {
-        for (ffglex::FFGLShader* program : {&mask, &blur, &motion, &state, &pre, &copy, &physics, &inputStabiliser,
-                                            &fieldStabiliser, &inertia, &reveal, &blit}) {
+        for (ffglex::FFGLShader* program : {&mask, &blur, &motion, &state, &pre, &copy, &physics,
+                                            &inputStabiliser, &fieldStabiliser, &inertia, &reveal, &blit}) {
             program->FreeGLResources();
         }
     }

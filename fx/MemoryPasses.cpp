@@ -16,7 +16,8 @@ constexpr float kMinDelay = 0.02f;
 
 bool FramePipeline::EnsureEchoSlots(Size size) {
     const int count = effect_.config_.historyCount;
-    if (progress_.echoWidth == size.width && progress_.echoHeight == size.height && state_.echoSlots[0].Exists()) {
+    if (progress_.echoWidth == size.width && progress_.echoHeight == size.height &&
+        state_.echoSlots[0].Exists()) {
         return false;
     }
     for (RenderTarget& slot : state_.echoSlots) ReleaseTarget(slot);
@@ -40,13 +41,15 @@ void FramePipeline::CaptureInto(int slot, double now) {
 void FramePipeline::RunHistSection() {
     const int count = effect_.config_.historyCount;
     if (count <= 0) return;
-    const bool remade = EnsureEchoSlots(MemorySize(hostViewport_[2], hostViewport_[3], effect_.config_.historyScale));
+    const bool remade =
+        EnsureEchoSlots(MemorySize(hostViewport_[2], hostViewport_[3], effect_.config_.historyScale));
     if (progress_.echoWidth == 0) return;
 
     const double now = effect_.GetHostTime();
     const double last = progress_.lastCaptureTime;
     const auto delay = effect_.FindParam("Delay");
-    const double interval = delay != nullptr ? std::max(kMinDelay, delay->GetValue()) : effect_.config_.historyInterval;
+    const double interval =
+        delay != nullptr ? std::max(kMinDelay, delay->GetValue()) : effect_.config_.historyInterval;
     const bool reset = remade || last < 0.0 || now < last || now - last > kCaptureResetGap;
     if (reset) {
         for (int i = 0; i < count; ++i) CaptureInto(i, now);
@@ -67,7 +70,8 @@ void FramePipeline::BindFieldInputs(BoundTextures& bound, ffglex::FFGLShader& pr
     bound.Bind(program, 1, "maskField", state_.maskField.current().texture);
     program.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
     program.Set("beatClock", beatClock_);
-    if (effect_.config_.motionField) bound.Bind(program, 3, "motionField", state_.motionField.current().texture);
+    if (effect_.config_.motionField)
+        bound.Bind(program, 3, "motionField", state_.motionField.current().texture);
     bound.Bind(program, 5, "physField", state_.physField.current().texture);
 }
 
@@ -101,7 +105,8 @@ void FramePipeline::RunPreSection() {
 }
 
 bool FramePipeline::EnsureStatePair(Size size) {
-    if (progress_.stateWidth == size.width && progress_.stateHeight == size.height && state_.state.BothExist()) {
+    if (progress_.stateWidth == size.width && progress_.stateHeight == size.height &&
+        state_.state.BothExist()) {
         return false;
     }
     progress_.stateWidth = 0;
@@ -144,7 +149,8 @@ void FramePipeline::RunStateSection() {
         BoundTextures bound;
         BindFieldInputs(bound, program);
         bound.Bind(program, 8, "stateTex", pair.current().texture);
-        program.Set("stateTexel", 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
+        program.Set("stateTexel", 1.0f / static_cast<float>(size.width),
+                    1.0f / static_cast<float>(size.height));
         program.Set("stateDt", progress_.stateDt);
         if (config.pre && state_.preTex.Exists()) {
             bound.Bind(program, 4, "preTex", state_.preTex.texture);
@@ -177,7 +183,8 @@ void FramePipeline::BindMemoryTextures(BoundTextures& bound, ffglex::FFGLShader&
         float ages[4];
         for (int i = 0; i < 4; ++i) {
             // Newest first; entries beyond the count repeat the oldest capture.
-            const int slot = ((progress_.echoWriteIndex - 1 - std::min(i, count - 1)) % count + count) % count;
+            const int slot =
+                ((progress_.echoWriteIndex - 1 - std::min(i, count - 1)) % count + count) % count;
             bound.Bind(program, 9 + i, kSamplers[i], state_.echoSlots[slot].texture);
             ages[i] = static_cast<float>(std::max(0.0, now - progress_.echoCaptureTimes[slot]));
         }

@@ -45,7 +45,8 @@ Size FitWithin(Size size, double pixels) {
     const double area = static_cast<double>(size.width) * size.height;
     if (area <= pixels) return size;
     const double factor = 1.0 / std::sqrt(area / pixels);
-    return {std::max(8, static_cast<int>(size.width * factor)), std::max(8, static_cast<int>(size.height * factor))};
+    return {std::max(8, static_cast<int>(size.width * factor)),
+            std::max(8, static_cast<int>(size.height * factor))};
 }
 
 Size MemorySize(int viewportWidth, int viewportHeight, float scale) {
@@ -63,8 +64,9 @@ Size PreSize(Size renderSize, float scale, double pixelBudget, Size fixed) {
     } else if (renderSize.height <= 720 && preHeight < renderSize.height) {
         s = 1.0;
     }
-    return FitWithin({std::max(8, Nearest(renderSize.width * s)), std::max(8, Nearest(renderSize.height * s))},
-                     std::max(4096.0, pixelBudget));
+    return FitWithin(
+        {std::max(8, Nearest(renderSize.width * s)), std::max(8, Nearest(renderSize.height * s))},
+        std::max(4096.0, pixelBudget));
 }
 
 float NextFrameInterval(double& lastTime, double now) {

@@ -4,7 +4,7 @@ namespace orv::fx {
 
 void ReleasePipelineGL(PipelineState& state) {
     for (TargetPair* pair : {&state.stabiliser, &state.reveal, &state.maskField, &state.motionField,
-                                   &state.physField, &state.physVTex, &state.state}) {
+                             &state.physField, &state.physVTex, &state.state}) {
         ReleaseTarget(pair->targets[0]);
         ReleaseTarget(pair->targets[1]);
         pair->index = 0;

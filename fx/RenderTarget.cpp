@@ -76,15 +76,10 @@ private:
 
 bool TransferTypeFor(GLenum internalFormat, GLenum* type) {
     switch (internalFormat) {
-        case GL_RGBA8:
-            *type = GL_UNSIGNED_BYTE;
-            return true;
+        case GL_RGBA8: *type = GL_UNSIGNED_BYTE; return true;
         case GL_RGBA16F:
-        case GL_RGBA32F:
-            *type = GL_FLOAT;
-            return true;
-        default:
-            return false;
+        case GL_RGBA32F: *type = GL_FLOAT; return true;
+        default: return false;
     }
 }
 

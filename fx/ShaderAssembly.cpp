@@ -14,8 +14,13 @@ struct GuardedCall {
 
 // log2 goes before log; fxLog2 cannot match "log" again because of its capital L.
 constexpr GuardedCall kGuardedCalls[] = {
-    {"smoothstep", "fxSmoothstep"}, {"normalize", "fxNormalize"}, {"sqrt", "fxSqrt"}, {"pow", "fxPow"},
-    {"atan", "fxAtan"},             {"log2", "fxLog2"},           {"log", "fxLog"},
+    {"smoothstep", "fxSmoothstep"},
+    {"normalize", "fxNormalize"},
+    {"sqrt", "fxSqrt"},
+    {"pow", "fxPow"},
+    {"atan", "fxAtan"},
+    {"log2", "fxLog2"},
+    {"log", "fxLog"},
 };
 
 bool IsAsciiAlnum(char c) {
@@ -111,14 +116,15 @@ std::string BuildSwitchBlock(const AssemblySwitches& switches) {
 }
 
 std::string AssembleMainFragment(std::string_view effectSource, const AssemblySwitches& switches) {
-    const std::string prepared = ReplaceAll(RenameFirstMain(std::string(effectSource), "fxMainOrv"), "i_uv", "fxUV");
+    const std::string prepared =
+        ReplaceAll(RenameFirstMain(std::string(effectSource), "fxMainOrv"), "i_uv", "fxUV");
     const std::string body = RewriteGuardedCalls(Join({glsl::common_lib, prepared, glsl::main_wrapper}));
     return Join({BuildSwitchBlock(switches), glsl::wrappers, body});
 }
 
 std::string AssemblePreFragment(std::string_view effectSource) {
-    return AssembleSideProgram(
-        "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n", effectSource, glsl::pre_main);
+    return AssembleSideProgram("#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n",
+                               effectSource, glsl::pre_main);
 }
 
 std::string AssembleStateFragment(std::string_view effectSource) {

@@ -1,9 +1,9 @@
 #include "TargetPool.h"
 
-#include "Platform.h"
-
 #include <algorithm>
 #include <memory>
+
+#include "Platform.h"
 
 namespace orv::fx {
 
@@ -78,8 +78,8 @@ void ReleasePooled(PoolHandle& handle) {
 std::vector<PoolEntryInfo> PoolSnapshot() {
     std::vector<PoolEntryInfo> snapshot;
     for (const auto& entry : Entries()) {
-        snapshot.push_back({entry->context, entry->width, entry->height, entry->references,
-                            entry->target.texture});
+        snapshot.push_back(
+            {entry->context, entry->width, entry->height, entry->references, entry->target.texture});
     }
     return snapshot;
 }

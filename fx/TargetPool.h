@@ -3,9 +3,9 @@
 // Used from the host's GL thread one call at a time, so the pool has no lock.
 #pragma once
 
-#include "RenderTarget.h"
-
 #include <vector>
+
+#include "RenderTarget.h"
 
 namespace orv::fx {
 

@@ -1,11 +1,11 @@
 // Building FFMixed inputs and reading FFMixed results the way the FFGL ABI defines them.
 #pragma once
 
-#include "FFGLTypes.h"
-
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "FFGLTypes.h"
 
 namespace host {
 

@@ -1,14 +1,13 @@
-#include "GLContext.h"
-#include "GlewLoader.h"
-
-#include <GL/glew.h>
-
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/glew.h>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "GLContext.h"
+#include "GlewLoader.h"
 
 namespace host {
 namespace {
@@ -28,7 +27,8 @@ SharedDisplay& Shared() {
 
 std::string EglErrorText(const char* what) {
     char text[96];
-    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, static_cast<unsigned>(eglGetError()));
+    std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what,
+                  static_cast<unsigned>(eglGetError()));
     return text;
 }
 
@@ -46,7 +46,9 @@ bool HasExtension(const char* list, const char* name) {
 EGLDisplay OpenSurfacelessDisplay(std::string* error) {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
-        *error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless missing; is Mesa's EGL installed?)";
+        *error =
+            "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless missing; is Mesa's EGL "
+            "installed?)";
         return EGL_NO_DISPLAY;
     }
     const auto getPlatformDisplay =
@@ -67,7 +69,9 @@ EGLDisplay OpenSurfacelessDisplay(std::string* error) {
     const char* displayExtensions = eglQueryString(display, EGL_EXTENSIONS);
     if (!HasExtension(displayExtensions, "EGL_KHR_surfaceless_context")) {
         eglTerminate(display);
-        *error = "the EGL display cannot make a context current without a surface (EGL_KHR_surfaceless_context missing)";
+        *error =
+            "the EGL display cannot make a context current without a surface (EGL_KHR_surfaceless_context "
+            "missing)";
         return EGL_NO_DISPLAY;
     }
     return display;
@@ -117,9 +121,12 @@ EGLContext CreateCoreContext(EGLDisplay display, std::string* error) {
     EGLConfig config = nullptr;
     if (!ChooseConfig(display, &config, error)) return EGL_NO_CONTEXT;
     const EGLint attributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION, 4,
-        EGL_CONTEXT_MINOR_VERSION, 1,
-        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+        EGL_CONTEXT_MAJOR_VERSION,
+        4,
+        EGL_CONTEXT_MINOR_VERSION,
+        1,
+        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
         EGL_NONE,
     };
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);

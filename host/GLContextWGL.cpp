@@ -1,13 +1,12 @@
-#include "GLContext.h"
-#include "GlewLoader.h"
-
 #include <GL/glew.h>
 #include <GL/wglew.h>
-
 #include <windows.h>
 
 #include <cstdio>
 #include <mutex>
+
+#include "GLContext.h"
+#include "GlewLoader.h"
 
 namespace host {
 namespace {
@@ -85,10 +84,8 @@ HGLRC CreateCoreContext(HDC dc, std::string* error) {
     const PFNWGLCREATECONTEXTATTRIBSARBPROC createContextAttribs = LoadCreateContextAttribs(dc, error);
     if (!createContextAttribs) return nullptr;
     const int attributes[] = {
-        WGL_CONTEXT_MAJOR_VERSION_ARB, 4,
-        WGL_CONTEXT_MINOR_VERSION_ARB, 1,
-        WGL_CONTEXT_PROFILE_MASK_ARB, WGL_CONTEXT_CORE_PROFILE_BIT_ARB,
-        0,
+        WGL_CONTEXT_MAJOR_VERSION_ARB,    4, WGL_CONTEXT_MINOR_VERSION_ARB, 1, WGL_CONTEXT_PROFILE_MASK_ARB,
+        WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0,
     };
     HGLRC context = createContextAttribs(dc, nullptr, attributes);
     if (!context) *error = WindowsErrorText("wglCreateContextAttribsARB for OpenGL 4.1 core");

@@ -42,7 +42,8 @@ bool GLContractCheck::CheckAfter(std::string_view call, std::vector<std::string>
     differences_.clear();
     AppendGLStateDifferences(expected_, after_, &differences_);
     if (violations) {
-        for (const std::string& difference : differences_) violations->push_back(std::string(call) + ": " + difference);
+        for (const std::string& difference : differences_)
+            violations->push_back(std::string(call) + ": " + difference);
     }
     return differences_.empty();
 }

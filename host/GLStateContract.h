@@ -3,11 +3,11 @@
 // bindings, viewport and scissor, which must be as the host set them before the call.
 #pragma once
 
-#include "GLStateSnapshot.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "GLStateSnapshot.h"
 
 namespace host {
 

@@ -113,7 +113,8 @@ std::string EnumText(unsigned int value) {
 }
 
 std::string TextureUnitText(unsigned int value) {
-    if (value >= GL_TEXTURE0 && value < GL_TEXTURE0 + 1024) return "GL_TEXTURE" + std::to_string(value - GL_TEXTURE0);
+    if (value >= GL_TEXTURE0 && value < GL_TEXTURE0 + 1024)
+        return "GL_TEXTURE" + std::to_string(value - GL_TEXTURE0);
     return EnumText(value);
 }
 
@@ -140,7 +141,8 @@ void Report(std::vector<std::string>* out, const std::string& what, const std::s
 
 // Builds no text unless the values differ: the contract check runs after every plug-in call.
 template <typename T, typename Format>
-void Compare(std::vector<std::string>* out, const char* what, const T& expected, const T& actual, Format format) {
+void Compare(std::vector<std::string>* out, const char* what, const T& expected, const T& actual,
+             Format format) {
     if (!(expected == actual)) Report(out, what, format(expected), format(actual));
 }
 
@@ -240,7 +242,8 @@ void AppendGLStateDifferences(const GLStateSnapshot& expected, const GLStateSnap
     Compare(out, "blend source RGB", expected.blendSourceRGB, actual.blendSourceRGB, EnumText);
     Compare(out, "blend destination RGB", expected.blendDestinationRGB, actual.blendDestinationRGB, EnumText);
     Compare(out, "blend source alpha", expected.blendSourceAlpha, actual.blendSourceAlpha, EnumText);
-    Compare(out, "blend destination alpha", expected.blendDestinationAlpha, actual.blendDestinationAlpha, EnumText);
+    Compare(out, "blend destination alpha", expected.blendDestinationAlpha, actual.blendDestinationAlpha,
+            EnumText);
 
     Compare(out, "depth test", expected.depthTest, actual.depthTest, BoolText);
     Compare(out, "depth mask", expected.depthMask, actual.depthMask, BoolText);

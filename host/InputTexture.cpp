@@ -1,6 +1,6 @@
 #include "InputTexture.h"
-#include "Failure.h"
 
+#include "Failure.h"
 #include "ScopedGL.h"
 
 namespace host {
@@ -42,8 +42,8 @@ bool CreateInputTexture(const Picture& picture, std::uint32_t hardwareWidth, std
     if (hardwareWidth == 0) hardwareWidth = picture.width;
     if (hardwareHeight == 0) hardwareHeight = picture.height;
     if (hardwareWidth < picture.width || hardwareHeight < picture.height) {
-        return Fail(error, "hardware size " + SizeText(hardwareWidth, hardwareHeight) + " is smaller than the picture " +
-                               SizeText(picture.width, picture.height));
+        return Fail(error, "hardware size " + SizeText(hardwareWidth, hardwareHeight) +
+                               " is smaller than the picture " + SizeText(picture.width, picture.height));
     }
     if (hardwareWidth > maxSide || hardwareHeight > maxSide) {
         return Fail(error, "hardware size " + SizeText(hardwareWidth, hardwareHeight) +
@@ -80,7 +80,8 @@ bool UpdateInputTexture(const InputTexture& texture, const Picture& picture, std
     if (texture.texture == 0) return Fail(error, "input texture is not created");
     if (!CheckPicture(picture, MaxTextureSize(), error)) return false;
     if (picture.width != texture.width || picture.height != texture.height) {
-        return Fail(error, "picture " + SizeText(picture.width, picture.height) + " does not match the input texture " +
+        return Fail(error, "picture " + SizeText(picture.width, picture.height) +
+                               " does not match the input texture " +
                                SizeText(texture.width, texture.height));
     }
     ScopedTexture2D binding(texture.texture);

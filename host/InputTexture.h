@@ -4,11 +4,11 @@
 // destructor.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "Picture.h"
-
 #include <cstdint>
 #include <string>
+
+#include "FFGLTypes.h"
+#include "Picture.h"
 
 namespace host {
 

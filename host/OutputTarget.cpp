@@ -1,6 +1,6 @@
 #include "OutputTarget.h"
-#include "Failure.h"
 
+#include "Failure.h"
 #include "ScopedGL.h"
 
 namespace host {
@@ -24,12 +24,14 @@ void ReadPixels(const OutputTarget& target, GLenum type, void* destination) {
 bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget* target, std::string* error) {
     if (!target) return Fail(error, "no output target record given");
     if (target->framebuffer != 0) {
-        return Fail(error, "output target record already holds framebuffer " + std::to_string(target->framebuffer));
+        return Fail(error,
+                    "output target record already holds framebuffer " + std::to_string(target->framebuffer));
     }
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (width == 0 || height == 0 || width > GLuint(maxSide) || height > GLuint(maxSide)) {
-        return Fail(error, "output size " + SizeText(width, height) + " is outside 1 .. " + std::to_string(maxSide));
+        return Fail(error,
+                    "output size " + SizeText(width, height) + " is outside 1 .. " + std::to_string(maxSide));
     }
 
     ClearGLErrors();
@@ -43,8 +45,8 @@ bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget*
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         ScopedPixelTransfer transfer;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
     glGenFramebuffers(1, &created.framebuffer);
     GLenum status = 0;
@@ -56,8 +58,9 @@ bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget*
     const GLenum glError = glGetError();
     if (glError != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE) {
         ReleaseOutputTarget(&created);
-        return Fail(error, "creating a " + SizeText(width, height) + " RGBA8 output framebuffer failed (GL error " +
-                               std::to_string(glError) + ", framebuffer status " + std::to_string(status) + ")");
+        return Fail(error, "creating a " + SizeText(width, height) +
+                               " RGBA8 output framebuffer failed (GL error " + std::to_string(glError) +
+                               ", framebuffer status " + std::to_string(status) + ")");
     }
     ClearOutputTarget(created, 0, 0, 0, 0);
     *target = created;

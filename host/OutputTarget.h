@@ -3,16 +3,16 @@
 // current; never released by a destructor.
 #pragma once
 
-#include "Picture.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Picture.h"
+
 namespace host {
 
 struct OutputTarget {
-    unsigned int texture = 0;      // GL names, 0 when not created
+    unsigned int texture = 0;  // GL names, 0 when not created
     unsigned int framebuffer = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;

@@ -15,13 +15,14 @@ Picture Picture::Blank(std::uint32_t width, std::uint32_t height) {
 bool CheckPicture(const Picture& picture, std::uint32_t maxSide, std::string* error) {
     std::string message;
     if (picture.width == 0 || picture.height == 0) {
-        message = "picture is empty (" + std::to_string(picture.width) + " x " + std::to_string(picture.height) + ")";
+        message = "picture is empty (" + std::to_string(picture.width) + " x " +
+                  std::to_string(picture.height) + ")";
     } else if (picture.width > maxSide || picture.height > maxSide) {
         message = "picture " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
                   " exceeds the largest side " + std::to_string(maxSide);
     } else if (picture.rgba.size() != std::size_t(picture.width) * picture.height * 4) {
-        message = "picture " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + " holds " +
-                  std::to_string(picture.rgba.size()) + " bytes instead of " +
+        message = "picture " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                  " holds " + std::to_string(picture.rgba.size()) + " bytes instead of " +
                   std::to_string(std::size_t(picture.width) * picture.height * 4);
     }
     if (message.empty()) return true;
@@ -40,7 +41,9 @@ void UnpremultiplyPixels(std::uint8_t* rgba, std::size_t pixelCount) {
     for (std::size_t i = 0; i < pixelCount; ++i, rgba += 4) {
         const unsigned alpha = rgba[3];
         for (int c = 0; c < 3; ++c) {
-            rgba[c] = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (rgba[c] * 255u + alpha / 2) / alpha));
+            rgba[c] = alpha == 0
+                          ? 0
+                          : static_cast<std::uint8_t>(std::min(255u, (rgba[c] * 255u + alpha / 2) / alpha));
         }
     }
 }

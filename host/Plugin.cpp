@@ -1,10 +1,10 @@
 #include "Plugin.h"
-#include "Failure.h"
-
-#include "FFGLValues.h"
 
 #include <array>
 #include <cstdio>
+
+#include "FFGLValues.h"
+#include "Failure.h"
 
 namespace host {
 namespace {
@@ -72,8 +72,10 @@ bool Plugin::Initialise(std::string* error) {
 }
 
 bool Plugin::ReadInfo(std::string* error) {
-    const auto* info = static_cast<const PluginInfoStruct*>(PointerOf(Call(ff::GetInfo, MixedUInt(0), nullptr)));
-    if (!info) return Fail(error, std::string(FunctionCodeName(ff::GetInfo)) + " returned no information record");
+    const auto* info =
+        static_cast<const PluginInfoStruct*>(PointerOf(Call(ff::GetInfo, MixedUInt(0), nullptr)));
+    if (!info)
+        return Fail(error, std::string(FunctionCodeName(ff::GetInfo)) + " returned no information record");
     info_.apiMajor = info->APIMajorVersion;
     info_.apiMinor = info->APIMinorVersion;
     info_.uniqueId = TextFromPlugin(info->PluginUniqueID, sizeof info->PluginUniqueID);
@@ -81,8 +83,8 @@ bool Plugin::ReadInfo(std::string* error) {
     info_.type = info->PluginType;
 
     // Extended information is optional in practice; without it the versions stay 0.
-    const auto* extended =
-        static_cast<const PluginExtendedInfoStruct*>(PointerOf(Call(ff::GetExtendedInfo, MixedUInt(0), nullptr)));
+    const auto* extended = static_cast<const PluginExtendedInfoStruct*>(
+        PointerOf(Call(ff::GetExtendedInfo, MixedUInt(0), nullptr)));
     if (extended) {
         info_.pluginMajor = extended->PluginMajorVersion;
         info_.pluginMinor = extended->PluginMinorVersion;
@@ -94,10 +96,11 @@ bool Plugin::ReadInfo(std::string* error) {
 
 bool Plugin::ReadParameters(std::string* error) {
     const FFMixed count = Call(ff::GetNumParameters, MixedUInt(0), nullptr);
-    if (count.UIntValue == FF_FAIL) return Fail(error, std::string(FunctionCodeName(ff::GetNumParameters)) + " failed");
+    if (count.UIntValue == FF_FAIL)
+        return Fail(error, std::string(FunctionCodeName(ff::GetNumParameters)) + " failed");
     if (count.UIntValue > kMaxParameters) {
-        return Fail(error, "the plug-in reports " + std::to_string(count.UIntValue) + " parameters, more than " +
-                               std::to_string(kMaxParameters));
+        return Fail(error, "the plug-in reports " + std::to_string(count.UIntValue) +
+                               " parameters, more than " + std::to_string(kMaxParameters));
     }
     parameters_.clear();
     parameters_.reserve(count.UIntValue);
@@ -111,13 +114,15 @@ bool Plugin::ReadParameter(FFUInt32 index, std::string* error) {
     ParameterDescription parameter;
     parameter.index = index;
     const void* name = PointerOf(Call(ff::GetParameterName, MixedUInt(index), nullptr));
-    if (!name) return Fail(error, ParameterText(index) + ": " + FunctionCodeName(ff::GetParameterName) + " gave no name");
+    if (!name)
+        return Fail(error,
+                    ParameterText(index) + ": " + FunctionCodeName(ff::GetParameterName) + " gave no name");
     parameter.internalName = TextFromPlugin(name);
 
     const FFMixed type = Call(ff::GetParameterType, MixedUInt(index), nullptr);
     if (type.UIntValue == FF_FAIL) {
-        return Fail(error, ParameterText(index) + " '" + parameter.internalName + "': " +
-                               FunctionCodeName(ff::GetParameterType) + " failed");
+        return Fail(error, ParameterText(index) + " '" + parameter.internalName +
+                               "': " + FunctionCodeName(ff::GetParameterType) + " failed");
     }
     parameter.type = type.UIntValue;
 
@@ -147,8 +152,8 @@ bool Plugin::ReadOptions(ParameterDescription* parameter, std::string* error) {
     const FFUInt32 index = parameter->index;
     const FFMixed count = Call(ff::GetNumParameterElements, MixedUInt(index), nullptr);
     if (count.UIntValue == FF_FAIL || count.UIntValue > kMaxOptions) {
-        return Fail(error, ParameterText(index) + " '" + parameter->internalName + "': " +
-                               FunctionCodeName(ff::GetNumParameterElements) + " answered " +
+        return Fail(error, ParameterText(index) + " '" + parameter->internalName +
+                               "': " + FunctionCodeName(ff::GetNumParameterElements) + " answered " +
                                std::to_string(count.UIntValue) + " options");
     }
     parameter->options.resize(count.UIntValue);
@@ -156,7 +161,8 @@ bool Plugin::ReadOptions(ParameterDescription* parameter, std::string* error) {
         GetParameterElementNameStruct query{index, element};
         parameter->options[element].label =
             TextFromPlugin(PointerOf(Call(ff::GetParameterElementName, MixedPointer(&query), nullptr)));
-        parameter->options[element].value = FloatOf(Call(ff::GetParameterElementValue, MixedPointer(&query), nullptr));
+        parameter->options[element].value =
+            FloatOf(Call(ff::GetParameterElementValue, MixedPointer(&query), nullptr));
     }
     return true;
 }

@@ -4,14 +4,14 @@
 // unloads the library; instances keep their plug-in alive through shared ownership.
 #pragma once
 
-#include "FFGLTypes.h"
-#include "PluginDescription.h"
-#include "PluginLibrary.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "FFGLTypes.h"
+#include "PluginDescription.h"
+#include "PluginLibrary.h"
 
 namespace host {
 

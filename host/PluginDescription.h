@@ -1,10 +1,10 @@
 // What a host learns about a plug-in when it loads it: identity and parameters.
 #pragma once
 
-#include "FFGLTypes.h"
-
 #include <string>
 #include <vector>
+
+#include "FFGLTypes.h"
 
 namespace host {
 

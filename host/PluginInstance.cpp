@@ -1,12 +1,12 @@
 #include "PluginInstance.h"
-#include "Failure.h"
-
-#include "FFGLValues.h"
-#include "ScopedGL.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "FFGLValues.h"
+#include "Failure.h"
+#include "ScopedGL.h"
 
 namespace host {
 namespace {
@@ -30,12 +30,18 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<Plugin> p
     return instance;
 }
 
-PluginInstance::PluginInstance(std::shared_ptr<Plugin> plugin, GLContext* context, const InstanceSettings& settings)
-    : plugin_(std::move(plugin)), context_(context), settings_(settings), parameters_(plugin_->Parameters()) {}
+PluginInstance::PluginInstance(std::shared_ptr<Plugin> plugin, GLContext* context,
+                               const InstanceSettings& settings)
+    : plugin_(std::move(plugin)),
+      context_(context),
+      settings_(settings),
+      parameters_(plugin_->Parameters()) {}
 
 PluginInstance::~PluginInstance() = default;
 
-FFMixed PluginInstance::Call(FFUInt32 code, FFMixed input) const { return plugin_->Call(code, input, handle_); }
+FFMixed PluginInstance::Call(FFUInt32 code, FFMixed input) const {
+    return plugin_->Call(code, input, handle_);
+}
 
 bool PluginInstance::MakeCurrent(std::string* error) {
     if (context_->MakeCurrent()) return true;
@@ -55,12 +61,13 @@ bool PluginInstance::Instantiate(std::string* error) {
     if (!MakeCurrent(error)) return false;
     if (!CreateOutputTarget(settings_.width, settings_.height, &output_, error)) return false;
     const FFGLViewportStruct viewport{0, 0, output_.width, output_.height};
-    const FFMixed result =
-        CallWithHostFramebuffer(ff::InstantiateGL, MixedPointer(&viewport), FunctionCodeName(ff::InstantiateGL));
+    const FFMixed result = CallWithHostFramebuffer(ff::InstantiateGL, MixedPointer(&viewport),
+                                                   FunctionCodeName(ff::InstantiateGL));
     handle_ = const_cast<void*>(PointerOf(result));
     if (!handle_) {
         ReleaseOutputTarget(&output_);
-        return Fail(error, "plug-in '" + plugin_->Path() + "': " + FunctionCodeName(ff::InstantiateGL) + " failed");
+        return Fail(error,
+                    "plug-in '" + plugin_->Path() + "': " + FunctionCodeName(ff::InstantiateGL) + " failed");
     }
     const SetHostinfoStruct hostInfo{settings_.hostName.c_str(), settings_.hostVersion.c_str()};
     Call(ff::SetHostInfo, MixedPointer(&hostInfo));
@@ -80,7 +87,8 @@ bool PluginInstance::Release(std::string* error) {
         const FFMixed result =
             CallWithHostFramebuffer(ff::DeinstantiateGL, MixedUInt(0), FunctionCodeName(ff::DeinstantiateGL));
         handle_ = nullptr;
-        if (!Succeeded(result)) released = Fail(error, std::string(FunctionCodeName(ff::DeinstantiateGL)) + " failed");
+        if (!Succeeded(result))
+            released = Fail(error, std::string(FunctionCodeName(ff::DeinstantiateGL)) + " failed");
     }
     ReleaseInputTexture(&input_);
     ReleaseOutputTarget(&output_);
@@ -99,7 +107,8 @@ bool PluginInstance::SetParameter(FFUInt32 index, float value, std::string* erro
     const ParameterDescription& parameter = parameters_[index];
     if (parameter.IsText()) return Fail(error, ParameterText(parameter) + " takes text, not a number");
     if (!std::isfinite(value)) {
-        return Fail(error, ParameterText(parameter) + ": " + std::to_string(value) + " is not a finite value");
+        return Fail(error,
+                    ParameterText(parameter) + ": " + std::to_string(value) + " is not a finite value");
     }
     SetParameterStruct change{index, MixedFloat(value)};
     if (Succeeded(Call(ff::SetParameter, MixedPointer(&change)))) return true;
@@ -133,7 +142,8 @@ bool PluginInstance::GetParameter(FFUInt32 index, float* value, std::string* err
 bool PluginInstance::GetParameterText(FFUInt32 index, std::string* text, std::string* error) const {
     if (!text) return Fail(error, "no place for the parameter text");
     if (!CheckParameterIndex(index, error)) return false;
-    if (!parameters_[index].IsText()) return Fail(error, ParameterText(parameters_[index]) + " holds a number");
+    if (!parameters_[index].IsText())
+        return Fail(error, ParameterText(parameters_[index]) + " holds a number");
     *text = TextFromPlugin(PointerOf(Call(ff::GetParameter, MixedUInt(index))));
     return true;
 }
@@ -141,11 +151,14 @@ bool PluginInstance::GetParameterText(FFUInt32 index, std::string* text, std::st
 bool PluginInstance::CollectParameterEvents(std::vector<ParamEventStruct>* events, std::string* error) {
     if (!events) return Fail(error, "no place for the parameter events");
     if (!handle_) return Fail(error, "the instance is released");
-    const auto failed = [error] { return Fail(error, std::string(FunctionCodeName(ff::GetParameterEvents)) + " failed"); };
+    const auto failed = [error] {
+        return Fail(error, std::string(FunctionCodeName(ff::GetParameterEvents)) + " failed");
+    };
     GetParamEventsStruct query{0, nullptr};
     if (!Succeeded(Call(ff::GetParameterEvents, MixedPointer(&query)))) return failed();
     if (query.numEvents > kMaxEvents) {
-        return Fail(error, "the plug-in reports " + std::to_string(query.numEvents) + " pending parameter events");
+        return Fail(error,
+                    "the plug-in reports " + std::to_string(query.numEvents) + " pending parameter events");
     }
     events->resize(query.numEvents);
     if (events->empty()) return true;
@@ -153,7 +166,8 @@ bool PluginInstance::CollectParameterEvents(std::vector<ParamEventStruct>* event
     if (!Succeeded(Call(ff::GetParameterEvents, MixedPointer(&query)))) return failed();
     events->resize(std::min<std::size_t>(query.numEvents, events->size()));
     for (const ParamEventStruct& event : *events) {
-        if ((event.eventFlags & ff::EventDisplayName) == 0 || event.ParameterNumber >= parameters_.size()) continue;
+        if ((event.eventFlags & ff::EventDisplayName) == 0 || event.ParameterNumber >= parameters_.size())
+            continue;
         std::string displayName = plugin_->QueryDisplayName(event.ParameterNumber, handle_);
         if (!displayName.empty()) parameters_[event.ParameterNumber].displayName = std::move(displayName);
     }
@@ -191,8 +205,9 @@ bool PluginInstance::ProcessFrame(const Picture& input, const FrameTiming& timin
 
 bool PluginInstance::SendFrameInfo(const FrameTiming& timing, std::string* error) {
     if (!std::isfinite(timing.hostTime) || !std::isfinite(timing.bpm) || !std::isfinite(timing.barPhase)) {
-        return Fail(error, "frame timing must be finite (time " + std::to_string(timing.hostTime) + " s, bpm " +
-                               std::to_string(timing.bpm) + ", bar phase " + std::to_string(timing.barPhase) + ")");
+        return Fail(error, "frame timing must be finite (time " + std::to_string(timing.hostTime) +
+                               " s, bpm " + std::to_string(timing.bpm) + ", bar phase " +
+                               std::to_string(timing.barPhase) + ")");
     }
     // Hosts do not stop on a plug-in that ignores tempo or time, so neither answer is checked.
     const SetBeatinfoStruct beat{timing.bpm, timing.barPhase};
@@ -202,7 +217,8 @@ bool PluginInstance::SendFrameInfo(const FrameTiming& timing, std::string* error
     return true;
 }
 
-bool PluginInstance::ProcessTexture(const InputTexture* input, const FrameTiming& timing, std::string* error) {
+bool PluginInstance::ProcessTexture(const InputTexture* input, const FrameTiming& timing,
+                                    std::string* error) {
     if (!handle_) return Fail(error, "the instance is released");
     if (input && input->texture == 0) return Fail(error, "the input texture is not created");
     if (!MakeCurrent(error)) return false;

@@ -8,6 +8,12 @@
 // context alive (the destructor touches no GL).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "FFGLTypes.h"
 #include "GLContext.h"
 #include "GLStateContract.h"
@@ -15,12 +21,6 @@
 #include "OutputTarget.h"
 #include "Picture.h"
 #include "Plugin.h"
-
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace host {
 
@@ -39,7 +39,7 @@ struct InstanceSettings {
 struct FrameTiming {
     double hostTime = 0;  // seconds
     float bpm = 120;
-    float barPhase = 0;   // 0..1
+    float barPhase = 0;  // 0..1
 };
 
 class PluginInstance {

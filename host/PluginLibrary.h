@@ -2,10 +2,10 @@
 // everything obtained from it must be finished first.
 #pragma once
 
-#include "FFGLTypes.h"
-
 #include <memory>
 #include <string>
+
+#include "FFGLTypes.h"
 
 namespace host {
 

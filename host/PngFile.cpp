@@ -1,4 +1,5 @@
 #include "PngFile.h"
+
 #include "Failure.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -30,7 +31,8 @@ struct StbFree {
 };
 
 // Copies rows in reverse order, top-first to bottom-first or back.
-void CopyFlipped(const std::uint8_t* source, std::uint32_t width, std::uint32_t height, std::uint8_t* destination) {
+void CopyFlipped(const std::uint8_t* source, std::uint32_t width, std::uint32_t height,
+                 std::uint8_t* destination) {
     const std::size_t rowBytes = std::size_t(width) * 4;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::memcpy(destination + (height - 1 - y) * rowBytes, source + y * rowBytes, rowBytes);
@@ -67,8 +69,8 @@ bool SavePng(const std::string& path, const Picture& picture, std::string* error
     CopyFlipped(picture.rgba.data(), picture.width, picture.height, straight.data());
     UnpremultiplyPixels(straight.data(), std::size_t(picture.width) * picture.height);
     errno = 0;
-    const int written = stbi_write_png(path.c_str(), int(picture.width), int(picture.height), 4, straight.data(),
-                                       int(picture.width * 4));
+    const int written = stbi_write_png(path.c_str(), int(picture.width), int(picture.height), 4,
+                                       straight.data(), int(picture.width * 4));
     if (written) return true;
     const std::string reason = errno ? std::strerror(errno) : "the encoder failed";
     return Fail(error, "cannot write PNG '" + path + "': " + reason);

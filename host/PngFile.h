@@ -2,9 +2,9 @@
 // pictures are premultiplied, bottom row first, so both directions convert and flip.
 #pragma once
 
-#include "Picture.h"
-
 #include <string>
+
+#include "Picture.h"
 
 namespace host {
 

@@ -92,10 +92,22 @@ private:
     };
     // RGBA8 and float rows are multiples of 4 bytes, so alignment 4 means tightly packed.
     static constexpr std::array<Store, 16> kStore{{
-        {GL_PACK_ALIGNMENT, 4}, {GL_PACK_ROW_LENGTH, 0}, {GL_PACK_SKIP_ROWS, 0}, {GL_PACK_SKIP_PIXELS, 0},
-        {GL_PACK_SWAP_BYTES, 0}, {GL_PACK_LSB_FIRST, 0}, {GL_PACK_IMAGE_HEIGHT, 0}, {GL_PACK_SKIP_IMAGES, 0},
-        {GL_UNPACK_ALIGNMENT, 4}, {GL_UNPACK_ROW_LENGTH, 0}, {GL_UNPACK_SKIP_ROWS, 0}, {GL_UNPACK_SKIP_PIXELS, 0},
-        {GL_UNPACK_SWAP_BYTES, 0}, {GL_UNPACK_LSB_FIRST, 0}, {GL_UNPACK_IMAGE_HEIGHT, 0}, {GL_UNPACK_SKIP_IMAGES, 0},
+        {GL_PACK_ALIGNMENT, 4},
+        {GL_PACK_ROW_LENGTH, 0},
+        {GL_PACK_SKIP_ROWS, 0},
+        {GL_PACK_SKIP_PIXELS, 0},
+        {GL_PACK_SWAP_BYTES, 0},
+        {GL_PACK_LSB_FIRST, 0},
+        {GL_PACK_IMAGE_HEIGHT, 0},
+        {GL_PACK_SKIP_IMAGES, 0},
+        {GL_UNPACK_ALIGNMENT, 4},
+        {GL_UNPACK_ROW_LENGTH, 0},
+        {GL_UNPACK_SKIP_ROWS, 0},
+        {GL_UNPACK_SKIP_PIXELS, 0},
+        {GL_UNPACK_SWAP_BYTES, 0},
+        {GL_UNPACK_LSB_FIRST, 0},
+        {GL_UNPACK_IMAGE_HEIGHT, 0},
+        {GL_UNPACK_SKIP_IMAGES, 0},
     }};
     std::array<GLint, 16> saved_{};
     GLint packBuffer_ = 0;
@@ -104,7 +116,8 @@ private:
 
 // Clears the colour of a framebuffer regardless of the colour mask, scissor test or rasterizer
 // discard left set, and restores all of them and the framebuffer bindings.
-inline void ClearFramebufferColor(GLuint framebuffer, GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+inline void ClearFramebufferColor(GLuint framebuffer, GLfloat red, GLfloat green, GLfloat blue,
+                                  GLfloat alpha) {
     ScopedFramebuffer binding(framebuffer);
     std::array<GLfloat, 4> clearColor{};
     std::array<GLboolean, 4> colorMask{};

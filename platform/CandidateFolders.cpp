@@ -1,7 +1,7 @@
-#include "UserFolders.h"
-
 #include <cstdlib>
 #include <utility>
+
+#include "UserFolders.h"
 
 namespace platform {
 

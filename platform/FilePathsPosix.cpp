@@ -1,6 +1,6 @@
-#include "FilePaths.h"
-
 #include <sys/stat.h>
+
+#include "FilePaths.h"
 
 namespace platform {
 

@@ -1,10 +1,9 @@
-#include "FilePaths.h"
-#include "WideText.h"
-
 #include <sys/stat.h>
 #include <sys/types.h>
-
 #include <wchar.h>
+
+#include "FilePaths.h"
+#include "WideText.h"
 
 namespace platform {
 

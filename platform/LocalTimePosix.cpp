@@ -1,6 +1,6 @@
-#include "LocalTime.h"
-
 #include <time.h>
+
+#include "LocalTime.h"
 
 namespace platform {
 

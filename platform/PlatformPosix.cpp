@@ -1,6 +1,6 @@
-#include "Platform.h"
-
 #include <dlfcn.h>
+
+#include "Platform.h"
 
 namespace platform {
 namespace {
@@ -9,9 +9,7 @@ using GetContextFn = void* (*)();
 
 // Looked up at run time so the plug-in works under EGL and GLX hosts alike without linking
 // either window-system library itself.
-GetContextFn Lookup(const char* name) {
-    return reinterpret_cast<GetContextFn>(dlsym(RTLD_DEFAULT, name));
-}
+GetContextFn Lookup(const char* name) { return reinterpret_cast<GetContextFn>(dlsym(RTLD_DEFAULT, name)); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-#include "Platform.h"
-
 #include <windows.h>
+
+#include "Platform.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "UserFolders.h"
-
 #include <cstdlib>
+
+#include "UserFolders.h"
 
 namespace platform {
 

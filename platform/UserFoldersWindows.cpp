@@ -1,9 +1,8 @@
-#include "UserFolders.h"
-#include "WideText.h"
-
+#include <shlobj.h>
 #include <windows.h>
 
-#include <shlobj.h>
+#include "UserFolders.h"
+#include "WideText.h"
 
 namespace platform {
 namespace {

@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libglew-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgl-dev
-  libgtest-dev libstb-dev glslang-tools
+  libgtest-dev libstb-dev glslang-tools clang-format
 )
 windows=0
 for arg in "$@"; do

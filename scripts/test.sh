@@ -16,6 +16,7 @@ for arg in "$@"; do
 done
 
 scripts/bootstrap.sh --render
+scripts/check-format.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j 2

@@ -6,7 +6,8 @@
 
 std::string FoldToOneLine(const std::string& message) {
     std::string line = message;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
     for (char& c : line) {
         if (c == '\n' || c == '\r') c = ' ';
     }

@@ -148,8 +148,7 @@ FFMixed PrototypeQuery(FFUInt32 code, FFMixed input) {
     CFFGLPlugin* proto = Prototype();
     if (proto == nullptr) return Result(FF_FAIL);
     switch (code) {
-        case GetNumParameters:
-            return Result(proto->GetNumParams());
+        case GetNumParameters: return Result(proto->GetNumParams());
         case GetParameterName: {
             const ffglqs::Param* param = proto->GetParam(input.UIntValue);
             return Pointer(param != nullptr ? param->GetName().c_str() : nullptr);
@@ -187,8 +186,7 @@ FFMixed PrototypeQuery(FFUInt32 code, FFMixed input) {
             const auto& entry = option->GetOption(query->ElementNumber);
             return code == GetParameterElementName ? Pointer(entry.name.c_str()) : FloatBits(entry.value);
         }
-        case InitialiseV2:
-            return Result(FF_SUCCESS);
+        case InitialiseV2: return Result(FF_SUCCESS);
         case GetRange: {
             auto* query = As<GetRangeStruct>(input);
             if (query == nullptr) return Result(FF_FAIL);
@@ -200,12 +198,9 @@ FFMixed PrototypeQuery(FFUInt32 code, FFMixed input) {
         case GetParameterUsage:
         case GetPluginShortName:
         case GetNumFileParameterExtensions:
-        case GetNumElementSeparators:
-            return Result(0);
-        case GetParameterVisibility:
-            return Result(proto->GetParam(input.UIntValue) != nullptr ? 1 : FF_FAIL);
-        case GetParameterGroup:
-            return Pointer(proto->GetParam(input.UIntValue) != nullptr ? "" : nullptr);
+        case GetNumElementSeparators: return Result(0);
+        case GetParameterVisibility: return Result(proto->GetParam(input.UIntValue) != nullptr ? 1 : FF_FAIL);
+        case GetParameterGroup: return Pointer(proto->GetParam(input.UIntValue) != nullptr ? "" : nullptr);
         default:  // file extensions and separator indices: there are none
             return Result(FF_FAIL);
     }
@@ -222,37 +217,35 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
             if (set == nullptr) return Result(FF_FAIL);
             const ffglqs::Param* param = instance.GetParam(set->ParameterNumber);
             if (param == nullptr) return Result(FF_FAIL);
-            const bool ok = ffglqs::IsTextType(param->GetType())
-                                ? instance.SetTextParameter(set->ParameterNumber,
-                                                            static_cast<const char*>(set->NewParameterValue.PointerValue))
-                                : instance.SetFloatParameter(set->ParameterNumber,
-                                                             ToFloat(set->NewParameterValue.UIntValue));
+            const bool ok =
+                ffglqs::IsTextType(param->GetType())
+                    ? instance.SetTextParameter(set->ParameterNumber,
+                                                static_cast<const char*>(set->NewParameterValue.PointerValue))
+                    : instance.SetFloatParameter(set->ParameterNumber,
+                                                 ToFloat(set->NewParameterValue.UIntValue));
             return Result(ok ? FF_SUCCESS : FF_FAIL);
         }
         case GetParameter: {
             const ffglqs::Param* param = instance.GetParam(input.UIntValue);
             if (param == nullptr) return Result(FF_FAIL);
-            if (ffglqs::IsTextType(param->GetType())) return Pointer(instance.GetTextParameter(input.UIntValue));
+            if (ffglqs::IsTextType(param->GetType()))
+                return Pointer(instance.GetTextParameter(input.UIntValue));
             return FloatBits(param->GetValue());
         }
-        case GetInputStatus:
-            return Result(instance.GetInputStatus(input.UIntValue));
+        case GetInputStatus: return Result(instance.GetInputStatus(input.UIntValue));
         case ProcessOpenGL: {
             const auto* frame = As<ProcessOpenGLStruct>(input);
             return Result(frame != nullptr ? instance.ProcessOpenGL(*frame) : FF_FAIL);
         }
-        case DeinstantiateGL:
-            return Deinstantiate(&instance);
+        case DeinstantiateGL: return Deinstantiate(&instance);
         case SetTime: {
             const auto* seconds = As<double>(input);
             if (seconds == nullptr || !std::isfinite(*seconds)) return Result(FF_FAIL);
             instance.SetTime(*seconds);
             return Result(FF_SUCCESS);
         }
-        case Connect:
-            return Result(instance.Connect());
-        case Disconnect:
-            return Result(instance.Disconnect());
+        case Connect: return Result(instance.Connect());
+        case Disconnect: return Result(instance.Disconnect());
         case Resize: {
             const auto* viewport = As<FFGLViewportStruct>(input);
             if (viewport == nullptr) return Result(FF_FAIL);
@@ -261,10 +254,12 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
         }
         case SetParameterElementValue: {
             const auto* set = As<SetParameterElementValueStruct>(input);
-            auto* option = set != nullptr ? dynamic_cast<ffglqs::ParamOption*>(instance.GetParam(set->ParameterNumber))
-                                          : nullptr;
-            const bool ok = option != nullptr &&
-                            option->SetOptionValue(set->ElementNumber, ToFloat(set->NewParameterValue.UIntValue));
+            auto* option = set != nullptr
+                               ? dynamic_cast<ffglqs::ParamOption*>(instance.GetParam(set->ParameterNumber))
+                               : nullptr;
+            const bool ok =
+                option != nullptr &&
+                option->SetOptionValue(set->ElementNumber, ToFloat(set->NewParameterValue.UIntValue));
             return Result(ok ? FF_SUCCESS : FF_FAIL);
         }
         case SetBeatInfo: {
@@ -281,13 +276,9 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
             instance.SetHostInfo(host->name, host->version);
             return Result(FF_SUCCESS);
         }
-        case SetSampleRate:
-            instance.SetSampleRate(input.UIntValue);
-            return Result(FF_SUCCESS);
-        case GetParameterEvents:
-            return ParameterEvents(instance, As<GetParamEventsStruct>(input));
-        case GetParameterDisplayName:
-            return CopyDisplayName(instance, As<GetStringStruct>(input));
+        case SetSampleRate: instance.SetSampleRate(input.UIntValue); return Result(FF_SUCCESS);
+        case GetParameterEvents: return ParameterEvents(instance, As<GetParamEventsStruct>(input));
+        case GetParameterDisplayName: return CopyDisplayName(instance, As<GetStringStruct>(input));
         default:  // EnablePluginCap: top-left texture orientation is refused
             return Result(FF_FAIL);
     }
@@ -295,27 +286,48 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
 
 bool IsPrototypeQuery(FFUInt32 code) {
     switch (code) {
-        case GetNumParameters: case GetParameterName: case GetParameterDefault: case GetPluginCaps:
-        case GetParameterType: case GetNumParameterElements: case GetParameterElementName:
-        case GetParameterElementValue: case InitialiseV2: case GetRange: case GetParameterUsage:
-        case GetPluginShortName: case GetNumFileParameterExtensions: case GetFileParameterExtension:
-        case GetParameterVisibility: case GetNumElementSeparators: case GetSeparatorElementIndex:
-        case GetParameterGroup:
-            return true;
-        default:
-            return false;
+        case GetNumParameters:
+        case GetParameterName:
+        case GetParameterDefault:
+        case GetPluginCaps:
+        case GetParameterType:
+        case GetNumParameterElements:
+        case GetParameterElementName:
+        case GetParameterElementValue:
+        case InitialiseV2:
+        case GetRange:
+        case GetParameterUsage:
+        case GetPluginShortName:
+        case GetNumFileParameterExtensions:
+        case GetFileParameterExtension:
+        case GetParameterVisibility:
+        case GetNumElementSeparators:
+        case GetSeparatorElementIndex:
+        case GetParameterGroup: return true;
+        default: return false;
     }
 }
 
 bool IsInstanceCall(FFUInt32 code) {
     switch (code) {
-        case GetParameterDisplay: case SetParameter: case GetParameter: case GetInputStatus:
-        case ProcessOpenGL: case DeinstantiateGL: case SetTime: case Connect: case Disconnect: case Resize:
-        case SetParameterElementValue: case SetBeatInfo: case SetHostInfo: case SetSampleRate:
-        case GetParameterEvents: case EnablePluginCap: case GetParameterDisplayName:
-            return true;
-        default:
-            return false;
+        case GetParameterDisplay:
+        case SetParameter:
+        case GetParameter:
+        case GetInputStatus:
+        case ProcessOpenGL:
+        case DeinstantiateGL:
+        case SetTime:
+        case Connect:
+        case Disconnect:
+        case Resize:
+        case SetParameterElementValue:
+        case SetBeatInfo:
+        case SetHostInfo:
+        case SetSampleRate:
+        case GetParameterEvents:
+        case EnablePluginCap:
+        case GetParameterDisplayName: return true;
+        default: return false;
     }
 }
 
@@ -324,24 +336,20 @@ bool IsInstanceCall(FFUInt32 code) {
 FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
     switch (code) {
-        case GetInfo:
-            return Pointer(info != nullptr ? info->GetPluginInfo() : nullptr);
-        case GetExtendedInfo:
-            return Pointer(info != nullptr ? info->GetPluginExtendedInfo() : nullptr);
+        case GetInfo: return Pointer(info != nullptr ? info->GetPluginInfo() : nullptr);
+        case GetExtendedInfo: return Pointer(info != nullptr ? info->GetPluginExtendedInfo() : nullptr);
         case Deinitialise:
             if (info == nullptr) return Result(FF_FAIL);
             prototype.reset();
             return Result(FF_SUCCESS);
-        case InstantiateGL:
-            return Instantiate(As<FFGLViewportStruct>(input));
+        case InstantiateGL: return Instantiate(As<FFGLViewportStruct>(input));
         case GetThumbnail:
             if (auto* thumbnail = As<GetThumbnailStruct>(input)) {
                 thumbnail->width = 0;
                 thumbnail->height = 0;
             }
             return Result(FF_FAIL);
-        default:
-            break;
+        default: break;
     }
     if (IsPrototypeQuery(code)) return PrototypeQuery(code, input);
     if (IsInstanceCall(code)) {

@@ -1,17 +1,18 @@
 #include "Arguments.h"
 
-#include "NumberText.h"
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
 
+#include "NumberText.h"
+
 namespace ffhost {
 namespace {
 
-const char* const kVideoExtensions[] = {".mp4", ".mov", ".mkv", ".webm", ".avi", ".m4v", ".gif", ".mpg", ".mpeg"};
+const char* const kVideoExtensions[] = {".mp4", ".mov", ".mkv", ".webm", ".avi",
+                                        ".m4v", ".gif", ".mpg", ".mpeg"};
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -25,12 +26,14 @@ std::string ExtensionOf(const std::string& path) {
 }
 
 bool IsVideoExtension(const std::string& extension) {
-    return std::find(std::begin(kVideoExtensions), std::end(kVideoExtensions), extension) != std::end(kVideoExtensions);
+    return std::find(std::begin(kVideoExtensions), std::end(kVideoExtensions), extension) !=
+           std::end(kVideoExtensions);
 }
 
 std::string VideoExtensionList() {
     std::string list;
-    for (const char* extension : kVideoExtensions) list += (list.empty() ? "" : ", ") + std::string(extension);
+    for (const char* extension : kVideoExtensions)
+        list += (list.empty() ? "" : ", ") + std::string(extension);
     return list;
 }
 
@@ -50,15 +53,16 @@ bool CheckPattern(const std::string& path, std::string* error) {
     while (at < path.size() && std::isdigit(static_cast<unsigned char>(path[at]))) ++at;
     const bool oneField = at < path.size() && path[at] == 'd' && path.find('%', at) == std::string::npos;
     if (oneField && ExtensionOf(path) == ".png") return true;
-    *error = "frame pattern '" + path + "' must hold one number field and end in .png, such as frames/%04d.png";
+    *error =
+        "frame pattern '" + path + "' must hold one number field and end in .png, such as frames/%04d.png";
     return false;
 }
 
 bool ParseWholeNumber(const std::string& option, const std::string& text, int low, int high, int* value,
                       std::string* error) {
     if (ParseInteger(text, value) && *value >= low && *value <= high) return true;
-    *error = option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", got '" +
-             text + "'";
+    *error = option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+             ", got '" + text + "'";
     return false;
 }
 
@@ -84,7 +88,9 @@ OptionTable InfoOptions(Command* command) {
 OptionTable RenderOptionTable(Command* command) {
     RenderOptions& r = command->render;
     OptionTable table;
-    table.withValue["--input"] = [&r](const std::string& v, std::string* e) { return ClassifyInput(v, &r.input, e); };
+    table.withValue["--input"] = [&r](const std::string& v, std::string* e) {
+        return ClassifyInput(v, &r.input, e);
+    };
     table.withValue["--output"] = [&r](const std::string& v, std::string* e) {
         OutputSpec output;
         if (!ClassifyOutput(v, &output, e)) return false;
@@ -132,7 +138,8 @@ OptionTable RenderOptionTable(Command* command) {
             r.params.push_back(v);
             return true;
         }
-        *e = "--param wants NAME=VALUE, such as --param Palette=Fire or --param \"Line Width=0.7\", got '" + v + "'";
+        *e = "--param wants NAME=VALUE, such as --param Palette=Fire or --param \"Line Width=0.7\", got '" +
+             v + "'";
         return false;
     };
     table.withValue["--background"] = [&r](const std::string& v, std::string* e) {
@@ -152,7 +159,8 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const std::size_t equals = arg.find('=');
-        const std::string name = arg.rfind("--", 0) == 0 && equals != std::string::npos ? arg.substr(0, equals) : arg;
+        const std::string name =
+            arg.rfind("--", 0) == 0 && equals != std::string::npos ? arg.substr(0, equals) : arg;
         const auto flag = table.flags.find(name);
         if (flag != table.flags.end() && name == arg) {
             flag->second();
@@ -161,8 +169,8 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
         const auto option = table.withValue.find(name);
         if (option == table.withValue.end()) {
             const bool looksLikeOption = !arg.empty() && arg[0] == '-';
-            *error = looksLikeOption ? "unknown option '" + name + "' for " + commandName + " (ffhost " + commandName +
-                                           " --help lists its options)"
+            *error = looksLikeOption ? "unknown option '" + name + "' for " + commandName + " (ffhost " +
+                                           commandName + " --help lists its options)"
                                      : "unexpected argument '" + arg + "': " + commandName +
                                            " takes one plug-in path, then options";
             return false;
@@ -212,7 +220,8 @@ bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error
     } else if (IsVideoExtension(extension)) {
         *input = {InputKind::Video, text};
     } else {
-        *error = "cannot read '" + text + "' as input: use 'demo', a .png file, a folder of .png files, a pattern " +
+        *error = "cannot read '" + text +
+                 "' as input: use 'demo', a .png file, a folder of .png files, a pattern " +
                  "such as frames/%04d.png, or a video (" + VideoExtensionList() + ")";
         return false;
     }
@@ -235,8 +244,9 @@ bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* er
     } else if (IsVideoExtension(extension)) {
         *output = {OutputKind::Video, text};
     } else {
-        *error = "cannot write '" + text + "': use a folder, a .png file, a pattern such as out/%04d.png, or a " +
-                 "video (" + VideoExtensionList() + ")";
+        *error = "cannot write '" + text +
+                 "': use a folder, a .png file, a pattern such as out/%04d.png, or a " + "video (" +
+                 VideoExtensionList() + ")";
         return false;
     }
     return true;
@@ -279,8 +289,8 @@ bool ParseBackground(const std::string& text, Background* background, std::strin
         if (!parsed) rgb[0] = -1;
     }
     if (std::all_of(std::begin(rgb), std::end(rgb), [](int c) { return c >= 0 && c <= 255; })) {
-        *background = {Background::Kind::Colour, static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
-                       static_cast<std::uint8_t>(rgb[2])};
+        *background = {Background::Kind::Colour, static_cast<std::uint8_t>(rgb[0]),
+                       static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2])};
         return true;
     }
     *error = "--background wants checker, none, #RRGGBB or R,G,B (0 to 255 each), got '" + text + "'";
@@ -290,7 +300,8 @@ bool ParseBackground(const std::string& text, Background* background, std::strin
 bool ParseArguments(const std::vector<std::string>& args, Command* command, std::string* error) {
     *command = Command{};
     if (args.empty()) {
-        *error = "no command given: try 'ffhost render PLUGIN' or 'ffhost info PLUGIN' (ffhost --help lists all)";
+        *error =
+            "no command given: try 'ffhost render PLUGIN' or 'ffhost info PLUGIN' (ffhost --help lists all)";
         return false;
     }
     const std::string& verb = args[0];

@@ -43,15 +43,15 @@ struct Background {
 
 struct RenderOptions {
     InputSpec input;
-    std::optional<OutputSpec> output;    // none when only a contact sheet is wanted
-    std::string contactSheet;            // PNG path, empty for none
+    std::optional<OutputSpec> output;  // none when only a contact sheet is wanted
+    std::string contactSheet;          // PNG path, empty for none
     int sheetColumns = 4;
     int sheetTiles = 12;
-    std::optional<FrameSize> size;       // default: the input's size, or the demo's
-    std::optional<int> frames;           // default: the input's length, or the demo's
-    std::optional<double> fps;           // default: the video's rate, or 30
+    std::optional<FrameSize> size;  // default: the input's size, or the demo's
+    std::optional<int> frames;      // default: the input's length, or the demo's
+    std::optional<double> fps;      // default: the video's rate, or 30
     double bpm = 120.0;
-    std::vector<std::string> params;     // "NAME=VALUE", resolved once the plug-in is loaded
+    std::vector<std::string> params;  // "NAME=VALUE", resolved once the plug-in is loaded
     bool realtime = false;
     bool quiet = false;
     Background background;

@@ -2,10 +2,10 @@
 // and for contact sheets meant to be looked at anywhere.
 #pragma once
 
+#include <cstdint>
+
 #include "Arguments.h"
 #include "Picture.h"
-
-#include <cstdint>
 
 namespace ffhost {
 

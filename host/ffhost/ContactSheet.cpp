@@ -1,9 +1,9 @@
 #include "ContactSheet.h"
 
-#include "Backdrop.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "Backdrop.h"
 
 namespace ffhost {
 namespace {
@@ -42,22 +42,25 @@ bool PlanSheet(int frameCount, std::uint32_t frameWidth, std::uint32_t frameHeig
     plan.frameWidth = frameWidth;
     plan.frameHeight = frameHeight;
     plan.gutter = kGutter;
-    const double room = std::max(1.0, (double(kSheetTargetWidth) - kGutter * (plan.columns + 1.0)) / plan.columns);
+    const double room =
+        std::max(1.0, (double(kSheetTargetWidth) - kGutter * (plan.columns + 1.0)) / plan.columns);
     const double scale = std::min({1.0, room / frameWidth, double(kMaxTileHeight) / frameHeight});
     plan.tileWidth = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor(frameWidth * scale)));
-    plan.tileHeight = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(frameHeight * scale)));
+    plan.tileHeight =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(frameHeight * scale)));
     plan.tileHeight = std::min(plan.tileHeight, frameHeight);
     plan.width = plan.columns * (plan.tileWidth + kGutter) + kGutter;
     plan.height = plan.rows * (plan.tileHeight + kGutter) + kGutter;
     if (std::uint64_t(plan.width) * plan.height > kMaxSheetPixels) {
-        *error = "contact sheet would be " + std::to_string(plan.width) + " x " + std::to_string(plan.height) +
-                 " pixels: use fewer --sheet-tiles or more --sheet-columns";
+        *error = "contact sheet would be " + std::to_string(plan.width) + " x " +
+                 std::to_string(plan.height) + " pixels: use fewer --sheet-tiles or more --sheet-columns";
         return false;
     }
     for (int t = 0; t < plan.tiles; ++t) {
         // Evenly spaced, first and last frame included.
-        const int frame = plan.tiles == 1 ? frameCount - 1
-                                          : static_cast<int>(std::lround(double(t) * (frameCount - 1) / (plan.tiles - 1)));
+        const int frame =
+            plan.tiles == 1 ? frameCount - 1
+                            : static_cast<int>(std::lround(double(t) * (frameCount - 1) / (plan.tiles - 1)));
         plan.frames.push_back(frame);
     }
     *layout = std::move(plan);
@@ -113,7 +116,8 @@ void ContactSheet::PlaceTile(int tile, const host::Picture& frame) {
                 for (int c = 0; c < 4; ++c) sum[c] += in[c] * tap.weight;
             }
             std::uint8_t px[4];
-            for (int c = 0; c < 4; ++c) px[c] = static_cast<std::uint8_t>(std::min(255.0f, std::round(sum[c])));
+            for (int c = 0; c < 4; ++c)
+                px[c] = static_cast<std::uint8_t>(std::min(255.0f, std::round(sum[c])));
             std::uint8_t* out = sheet_.Pixel(left + x, bottom + y);
             if (background_.kind == Background::Kind::None) {
                 std::copy(px, px + 4, out);

@@ -2,11 +2,11 @@
 // frame top left, reading left to right and then down.
 #pragma once
 
-#include "Arguments.h"
-#include "Picture.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "Arguments.h"
+#include "Picture.h"
 
 namespace ffhost {
 

@@ -48,11 +48,11 @@ Vec3 RaiseDirection(double angle, double side) { return {side * std::sin(angle),
 
 // Where the person is and what it is doing at one moment.
 struct Pose {
-    double centreX;   // frame heights from the left edge
-    double yaw;       // 0 faces the viewer, +π/2 walks to the right
-    double gait;      // 0 standing, 1 full stride
-    double stride;    // stride phase, radians
-    double wave;      // 0 arm down, 1 waving
+    double centreX;  // frame heights from the left edge
+    double yaw;      // 0 faces the viewer, +π/2 walks to the right
+    double gait;     // 0 standing, 1 full stride
+    double stride;   // stride phase, radians
+    double wave;     // 0 arm down, 1 waving
     double seconds;
 };
 
@@ -90,7 +90,7 @@ struct Part {
     double ra, rb;
     Colour colour;
     Finish finish;
-    double depth;   // larger is nearer the viewer
+    double depth;  // larger is nearer the viewer
     bool visible;
 };
 
@@ -99,7 +99,8 @@ using Parts = std::array<Part, kPartCount>;
 
 class Figure {
 public:
-    explicit Figure(const Pose& pose) : pose_(pose), cosYaw_(std::cos(pose.yaw)), sinYaw_(std::sin(pose.yaw)) {}
+    explicit Figure(const Pose& pose)
+        : pose_(pose), cosYaw_(std::cos(pose.yaw)), sinYaw_(std::sin(pose.yaw)) {}
 
     Parts Build() const;
 
@@ -123,7 +124,8 @@ private:
 
     // Half width of an elliptic body section seen from the current yaw.
     double SectionRadius(double halfWidth, double halfDepth) const {
-        return std::sqrt(halfWidth * halfWidth * cosYaw_ * cosYaw_ + halfDepth * halfDepth * sinYaw_ * sinYaw_);
+        return std::sqrt(halfWidth * halfWidth * cosYaw_ * cosYaw_ +
+                         halfDepth * halfDepth * sinYaw_ * sinYaw_);
     }
 
     Pose pose_;
@@ -158,8 +160,8 @@ void Figure::AddArm(Parts& parts, int& n, double side, double phase, double wave
     const double swing = -0.38 * pose_.gait * std::sin(phase);
     const double wag = 0.45 * std::sin(2.0 * kPi * kWavesPerSecond * pose_.seconds);
     const Vec3 upper = Normalised(Mix(SwingDirection(swing), RaiseDirection(1.9, side), wave));
-    const Vec3 lower =
-        Normalised(Mix(SwingDirection(swing + 0.12 + 0.25 * pose_.gait), RaiseDirection(kPi - 0.35 + wag, side), wave));
+    const Vec3 lower = Normalised(
+        Mix(SwingDirection(swing + 0.12 + 0.25 * pose_.gait), RaiseDirection(kPi - 0.35 + wag, side), wave));
     const Vec3 elbow = shoulder + upper * kUpperArm;
     const Vec3 wrist = elbow + lower * kForearm;
     // Arms hang beside the torso: a small forward bias keeps them in front of it when facing.
@@ -177,10 +179,12 @@ Parts Figure::Build() const {
     AddArm(parts, n, 1.0, pose_.stride + kPi, pose_.wave);
 
     const double hipRadius = SectionRadius(0.075, 0.052);
-    parts[n++] = Segment({-0.05, kHipY + bob, 0.0}, {0.05, kHipY + bob, 0.0}, 0.06, 0.06, kTrousers, Finish::Plain, -0.01);
-    parts[n++] = Segment({0.0, 0.56 + bob, 0.0}, {0.0, 0.64 + bob, 0.0}, hipRadius, SectionRadius(0.092, 0.056), kShirt,
-                         Finish::Striped, 0.0);
-    parts[n++] = Segment({0.0, 0.70 + bob, 0.0}, {0.0, 0.77 + bob, 0.0}, 0.024, 0.022, kSkin, Finish::Plain, -0.001);
+    parts[n++] = Segment({-0.05, kHipY + bob, 0.0}, {0.05, kHipY + bob, 0.0}, 0.06, 0.06, kTrousers,
+                         Finish::Plain, -0.01);
+    parts[n++] = Segment({0.0, 0.56 + bob, 0.0}, {0.0, 0.64 + bob, 0.0}, hipRadius,
+                         SectionRadius(0.092, 0.056), kShirt, Finish::Striped, 0.0);
+    parts[n++] =
+        Segment({0.0, 0.70 + bob, 0.0}, {0.0, 0.77 + bob, 0.0}, 0.024, 0.022, kSkin, Finish::Plain, -0.001);
     const Vec3 head{0.0, kHeadY + bob, 0.0};
     parts[n++] = Segment(head, head, kHeadRadius, kHeadRadius, kSkin, Finish::Head, 0.01);
 
@@ -192,7 +196,8 @@ Parts Figure::Build() const {
         dot.visible = Depth(eye) > 0.012;
         parts[n++] = dot;
     }
-    std::stable_sort(parts.begin(), parts.begin() + n, [](const Part& l, const Part& r) { return l.depth < r.depth; });
+    std::stable_sort(parts.begin(), parts.begin() + n,
+                     [](const Part& l, const Part& r) { return l.depth < r.depth; });
     return parts;
 }
 
@@ -207,7 +212,9 @@ CapsuleHit HitCapsule(const Part& part, Vec2 p) {
     const Vec2 axis{part.b.x - part.a.x, part.b.y - part.a.y};
     const double lengthSquared = axis.x * axis.x + axis.y * axis.y;
     const double t =
-        lengthSquared > 0.0 ? Clamp(((p.x - part.a.x) * axis.x + (p.y - part.a.y) * axis.y) / lengthSquared, 0.0, 1.0) : 0.0;
+        lengthSquared > 0.0
+            ? Clamp(((p.x - part.a.x) * axis.x + (p.y - part.a.y) * axis.y) / lengthSquared, 0.0, 1.0)
+            : 0.0;
     const Vec2 offset{p.x - (part.a.x + axis.x * t), p.y - (part.a.y + axis.y * t)};
     const double radius = part.ra + (part.rb - part.ra) * t;
     const double distance = std::sqrt(offset.x * offset.x + offset.y * offset.y);
@@ -229,7 +236,8 @@ Colour Surface(const Part& part, Vec2 p, Vec2 across, const Pose& pose) {
     } else if (part.finish == Finish::Head) {
         // Hair covers the crown, and the back of the head as the person turns away.
         const double back = -across.x * std::sin(pose.yaw);
-        const double hair = std::max(Smoothstep(0.2, 0.35, across.y), Smoothstep(0.2, 0.4, back) * Smoothstep(-0.7, -0.4, across.y));
+        const double hair = std::max(Smoothstep(0.2, 0.35, across.y),
+                                     Smoothstep(0.2, 0.4, back) * Smoothstep(-0.7, -0.4, across.y));
         c = {c.r + (kHair.r - c.r) * hair, c.g + (kHair.g - c.g) * hair, c.b + (kHair.b - c.b) * hair};
     }
     const double s = Shade(across);
@@ -244,9 +252,11 @@ void Paint(const Part& part, const Pose& pose, int width, int height, double uni
     const double pixel = 1.0 / unit;
     const double reach = std::max(part.ra, part.rb) + 2.0 * pixel;
     const int x0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.x, part.b.x) - reach) * unit)));
-    const int x1 = std::min(width - 1, static_cast<int>(std::ceil((std::max(part.a.x, part.b.x) + reach) * unit)));
+    const int x1 =
+        std::min(width - 1, static_cast<int>(std::ceil((std::max(part.a.x, part.b.x) + reach) * unit)));
     const int y0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.y, part.b.y) - reach) * unit)));
-    const int y1 = std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + reach) * unit)));
+    const int y1 =
+        std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + reach) * unit)));
     for (int y = y0; y <= y1; ++y) {
         std::uint8_t* row = rgba + static_cast<std::size_t>(y) * width * 4;
         for (int x = x0; x <= x1; ++x) {

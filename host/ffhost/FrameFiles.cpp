@@ -90,8 +90,8 @@ bool PrepareOutputFolder(const std::string& folder, std::string* error) {
     std::error_code failure;
     fs::create_directories(fs::u8path(folder), failure);
     if (!failure && fs::is_directory(fs::u8path(folder), failure)) return true;
-    *error = "cannot create output folder '" + folder + "': " +
-             (failure ? failure.message() : std::string("a file of that name is in the way"));
+    *error = "cannot create output folder '" + folder +
+             "': " + (failure ? failure.message() : std::string("a file of that name is in the way"));
     return false;
 }
 
@@ -101,7 +101,8 @@ bool PrepareOutputFile(const std::string& path, std::string* error) {
     std::error_code ignored;
     const bool existed = fs::exists(file, ignored);
     if (!std::ofstream(file, std::ios::binary | std::ios::app)) {
-        *error = "cannot write '" + path + "': check that the folder is writable and the file is not read-only";
+        *error =
+            "cannot write '" + path + "': check that the folder is writable and the file is not read-only";
         return false;
     }
     if (!existed) fs::remove(file, ignored);

@@ -2,10 +2,10 @@
 // frames are called.
 #pragma once
 
-#include "Arguments.h"
-
 #include <string>
 #include <vector>
+
+#include "Arguments.h"
 
 namespace ffhost {
 

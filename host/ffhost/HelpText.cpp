@@ -3,7 +3,8 @@
 namespace ffhost {
 namespace {
 
-const char* const kOverview = R"(ffhost: a headless FFGL 2 host. Loads a plug-in library, feeds it pictures and
+const char* const kOverview =
+    R"(ffhost: a headless FFGL 2 host. Loads a plug-in library, feeds it pictures and
 writes what it draws, without a VJ host or a window.
 
 usage:

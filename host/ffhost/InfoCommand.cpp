@@ -12,12 +12,13 @@ constexpr std::uint32_t kProbeSide = 64;
 
 // Plug-ins may answer display names only for a live instance, so ask one; when none can be made
 // the names the plug-in gave at load time stand.
-std::vector<host::ParameterDescription> ParametersWithDisplayNames(const std::shared_ptr<host::Plugin>& plugin,
-                                                                   std::FILE* err) {
+std::vector<host::ParameterDescription> ParametersWithDisplayNames(
+    const std::shared_ptr<host::Plugin>& plugin, std::FILE* err) {
     std::string error;
     auto context = host::GLContext::Create(&error);
     if (!context) {
-        std::fprintf(err, "ffhost: note: no OpenGL context (%s); display names may be missing\n", error.c_str());
+        std::fprintf(err, "ffhost: note: no OpenGL context (%s); display names may be missing\n",
+                     error.c_str());
         return plugin->Parameters();
     }
     host::InstanceSettings settings;
@@ -46,7 +47,8 @@ int RunInfo(const Command& command, std::FILE* out, std::FILE* err) {
         return kExitFailure;
     }
     const auto parameters = ParametersWithDisplayNames(plugin, err);
-    const std::string text = command.json ? InfoJson(plugin->Info(), parameters) : InfoText(plugin->Info(), parameters);
+    const std::string text =
+        command.json ? InfoJson(plugin->Info(), parameters) : InfoText(plugin->Info(), parameters);
     std::fputs(text.c_str(), out);
     return kExitSuccess;
 }

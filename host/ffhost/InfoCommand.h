@@ -1,9 +1,9 @@
 // `ffhost info`: a plug-in's identity and parameters.
 #pragma once
 
-#include "Arguments.h"
-
 #include <cstdio>
+
+#include "Arguments.h"
 
 namespace ffhost {
 

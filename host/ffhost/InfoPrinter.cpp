@@ -1,10 +1,10 @@
 #include "InfoPrinter.h"
 
-#include "NumberText.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "NumberText.h"
 
 namespace ffhost {
 namespace {
@@ -39,7 +39,10 @@ std::string JsonNumber(float value) { return std::isfinite(value) ? FormatNumber
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
+                               : lead >= 0xE0                ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 0;
     if (length == 0 || at + length > text.size()) return 0;
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -81,14 +84,16 @@ std::string ParameterTypeName(FFUInt32 type) {
     }
 }
 
-std::string InfoText(const host::PluginInfo& info, const std::vector<host::ParameterDescription>& parameters) {
+std::string InfoText(const host::PluginInfo& info,
+                     const std::vector<host::ParameterDescription>& parameters) {
     std::string text = info.name + " (ID " + info.uniqueId + ")\n";
     text += "  type " + PluginTypeName(info.type) + ", FFGL API " + std::to_string(info.apiMajor) + "." +
             std::to_string(info.apiMinor) + ", plug-in version " + std::to_string(info.pluginMajor) + "." +
             std::to_string(info.pluginMinor) + "\n";
     if (!info.description.empty()) text += "  description: " + info.description + "\n";
     if (!info.about.empty()) text += "  about: " + info.about + "\n";
-    text += std::to_string(parameters.size()) + (parameters.size() == 1 ? " parameter" : " parameters") + "\n";
+    text +=
+        std::to_string(parameters.size()) + (parameters.size() == 1 ? " parameter" : " parameters") + "\n";
     std::size_t nameWidth = 14, displayWidth = 14, defaultWidth = 9;
     for (const auto& p : parameters) {
         nameWidth = std::max(nameWidth, p.internalName.size() + 2);
@@ -107,12 +112,14 @@ std::string InfoText(const host::PluginInfo& info, const std::vector<host::Param
     return text;
 }
 
-std::string InfoJson(const host::PluginInfo& info, const std::vector<host::ParameterDescription>& parameters) {
+std::string InfoJson(const host::PluginInfo& info,
+                     const std::vector<host::ParameterDescription>& parameters) {
     std::string json = "{\n";
     json += "  \"id\": " + JsonString(info.uniqueId) + ",\n";
     json += "  \"name\": " + JsonString(info.name) + ",\n";
     json += "  \"type\": " + JsonString(PluginTypeName(info.type)) + ",\n";
-    json += "  \"apiVersion\": " + JsonString(std::to_string(info.apiMajor) + "." + std::to_string(info.apiMinor)) + ",\n";
+    json += "  \"apiVersion\": " +
+            JsonString(std::to_string(info.apiMajor) + "." + std::to_string(info.apiMinor)) + ",\n";
     json += "  \"pluginVersion\": " +
             JsonString(std::to_string(info.pluginMajor) + "." + std::to_string(info.pluginMinor)) + ",\n";
     json += "  \"description\": " + JsonString(info.description) + ",\n";
@@ -121,8 +128,10 @@ std::string InfoJson(const host::PluginInfo& info, const std::vector<host::Param
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const auto& p = parameters[i];
         json += std::string(i ? "," : "") + "\n    {\"index\": " + std::to_string(p.index) +
-                ", \"name\": " + JsonString(p.internalName) + ", \"displayName\": " + JsonString(p.displayName) +
-                ", \"type\": " + JsonString(ParameterTypeName(p.type)) + ", \"typeCode\": " + std::to_string(p.type);
+                ", \"name\": " + JsonString(p.internalName) +
+                ", \"displayName\": " + JsonString(p.displayName) +
+                ", \"type\": " + JsonString(ParameterTypeName(p.type)) +
+                ", \"typeCode\": " + std::to_string(p.type);
         if (p.IsText()) {
             json += ", \"default\": " + JsonString(p.defaultText);
         } else {

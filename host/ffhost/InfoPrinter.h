@@ -2,10 +2,10 @@
 // or as one JSON object for scripts.
 #pragma once
 
-#include "PluginDescription.h"
-
 #include <string>
 #include <vector>
+
+#include "PluginDescription.h"
 
 namespace ffhost {
 

@@ -1,13 +1,13 @@
 #include "InputSource.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "DemoScene.h"
 #include "FrameFiles.h"
 #include "PictureScaler.h"
 #include "PngFile.h"
 #include "VideoReader.h"
-
-#include <filesystem>
-#include <vector>
 
 namespace ffhost {
 namespace {
@@ -20,7 +20,8 @@ public:
     bool Start(FrameSize size, std::string* error) override {
         scene_ = std::make_unique<DemoScene>(static_cast<int>(size.width), static_cast<int>(size.height));
         if (scene_->Width() > 0) return true;
-        *error = "the demo cannot be drawn at " + std::to_string(size.width) + " x " + std::to_string(size.height);
+        *error =
+            "the demo cannot be drawn at " + std::to_string(size.width) + " x " + std::to_string(size.height);
         return false;
     }
 
@@ -111,8 +112,7 @@ bool InputFileExists(const std::string& path, std::string* error) {
 
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error) {
     switch (input.kind) {
-        case InputKind::Demo:
-            return std::make_unique<DemoSource>();
+        case InputKind::Demo: return std::make_unique<DemoSource>();
         case InputKind::PngFile: {
             if (!InputFileExists(input.path, error)) return nullptr;
             host::Picture picture;
@@ -123,7 +123,8 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
         case InputKind::PngPattern: {
             std::vector<std::string> files;
             host::Picture first;
-            if (!ListInputFrames(input, &files, error) || !host::LoadPng(files[0], &first, error)) return nullptr;
+            if (!ListInputFrames(input, &files, error) || !host::LoadPng(files[0], &first, error))
+                return nullptr;
             return std::make_unique<SequenceSource>(std::move(files), std::move(first));
         }
         case InputKind::Video: {

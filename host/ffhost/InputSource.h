@@ -2,11 +2,11 @@
 // or a video. Every source delivers premultiplied RGBA8 at the render size, rows bottom to top.
 #pragma once
 
-#include "Arguments.h"
-#include "Picture.h"
-
 #include <memory>
 #include <string>
+
+#include "Arguments.h"
+#include "Picture.h"
 
 namespace ffhost {
 

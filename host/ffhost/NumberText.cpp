@@ -24,7 +24,8 @@ bool ParseInteger(const std::string& text, int* value) {
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX) return false;
+    if (end != text.c_str() + text.size() || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
     *value = static_cast<int>(parsed);
     return true;
 }

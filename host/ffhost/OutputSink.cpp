@@ -1,10 +1,10 @@
 #include "OutputSink.h"
 
+#include <filesystem>
+
 #include "FrameFiles.h"
 #include "PngFile.h"
 #include "VideoWriter.h"
-
-#include <filesystem>
 
 namespace ffhost {
 namespace {
@@ -20,8 +20,9 @@ public:
     }
     bool Finish(std::string*) override { return true; }
     std::string Summary(int frames) const override {
-        return std::to_string(frames) + " frames in " + folder_ + " (" + BaseName(FolderFramePath(folder_, 0)) +
-               " to " + BaseName(FolderFramePath(folder_, frames - 1)) + ")";
+        return std::to_string(frames) + " frames in " + folder_ + " (" +
+               BaseName(FolderFramePath(folder_, 0)) + " to " +
+               BaseName(FolderFramePath(folder_, frames - 1)) + ")";
     }
 
 private:
@@ -73,7 +74,9 @@ public:
     bool Open(FrameSize size, double fps, Background background, std::string* error) {
         return writer_.Open(path_, size.width, size.height, fps, background, error);
     }
-    bool Write(int, const host::Picture& frame, std::string* error) override { return writer_.Write(frame, error); }
+    bool Write(int, const host::Picture& frame, std::string* error) override {
+        return writer_.Write(frame, error);
+    }
     bool Finish(std::string* error) override { return writer_.Close(error); }
     std::string Summary(int frames) const override {
         return path_ + " (" + std::to_string(frames) + (frames == 1 ? " frame)" : " frames)");
@@ -86,8 +89,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps, Background background,
-                                       std::string* error) {
+std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps,
+                                       Background background, std::string* error) {
     switch (output.kind) {
         case OutputKind::PngFolder:
             if (!PrepareOutputFolder(output.path, error)) return nullptr;

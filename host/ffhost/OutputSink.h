@@ -2,11 +2,11 @@
 // frame, or a video. The contact sheet is separate, since it can go with any of these.
 #pragma once
 
-#include "Arguments.h"
-#include "Picture.h"
-
 #include <memory>
 #include <string>
+
+#include "Arguments.h"
+#include "Picture.h"
 
 namespace ffhost {
 
@@ -25,7 +25,7 @@ public:
 
 // Prepares the output location (folders are created, files tried) and starts the encoder for
 // video. False, with the reason, when the output cannot be written.
-std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps, Background background,
-                                       std::string* error);
+std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps,
+                                       Background background, std::string* error);
 
 }  // namespace ffhost

@@ -1,10 +1,10 @@
 #include "ParameterResolver.h"
 
-#include "NumberText.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+
+#include "NumberText.h"
 
 namespace ffhost {
 namespace {
@@ -17,9 +17,9 @@ std::string Folded(const std::string& text) {
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string Trimmed(const std::string& text) {
@@ -87,7 +87,8 @@ bool ResolveSwitch(const host::ParameterDescription& p, const std::string& value
     static const char* const kOn[] = {"1", "on", "true", "yes"};
     static const char* const kOff[] = {"0", "off", "false", "no"};
     const auto matches = [&value](const char* word) { return SameIgnoringCase(value, word); };
-    if (std::any_of(std::begin(kOn), std::end(kOn), matches) || std::any_of(std::begin(kOff), std::end(kOff), matches)) {
+    if (std::any_of(std::begin(kOn), std::end(kOn), matches) ||
+        std::any_of(std::begin(kOff), std::end(kOff), matches)) {
         setting->value = std::any_of(std::begin(kOn), std::end(kOn), matches) ? 1.0f : 0.0f;
         return true;
     }
@@ -100,13 +101,14 @@ bool ResolveNumber(const host::ParameterDescription& p, const std::string& value
     const float low = std::min(p.minimum, p.maximum), high = std::max(p.minimum, p.maximum);
     double number = 0.0;
     if (!ParseNumber(value, &number) || !std::isfinite(static_cast<float>(number))) {
-        *error = p.displayName + " wants a number from " + FormatNumber(low) + " to " + FormatNumber(high) + ", got '" +
-                 value + "'";
+        *error = p.displayName + " wants a number from " + FormatNumber(low) + " to " + FormatNumber(high) +
+                 ", got '" + value + "'";
         return false;
     }
     const float v = static_cast<float>(number);
     if (v < low || v > high) {
-        *error = p.displayName + " must be between " + FormatNumber(low) + " and " + FormatNumber(high) + ", got " + value;
+        *error = p.displayName + " must be between " + FormatNumber(low) + " and " + FormatNumber(high) +
+                 ", got " + value;
         return false;
     }
     setting->value = v;
@@ -115,8 +117,8 @@ bool ResolveNumber(const host::ParameterDescription& p, const std::string& value
 
 }  // namespace
 
-bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters, const std::string& assignment,
-                      ParameterSetting* setting, std::string* error) {
+bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters,
+                      const std::string& assignment, ParameterSetting* setting, std::string* error) {
     const std::size_t equals = assignment.find('=');
     const std::string name = Trimmed(assignment.substr(0, equals));
     if (equals == std::string::npos || name.empty()) {
@@ -140,16 +142,13 @@ bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters,
             setting->isText = true;
             setting->text = assignment.substr(equals + 1);
             return true;
-        case ff::TypeOption:
-            return ResolveOption(*p, value, setting, error);
+        case ff::TypeOption: return ResolveOption(*p, value, setting, error);
         case ff::TypeBoolean:
-        case ff::TypeEvent:
-            return ResolveSwitch(*p, value, setting, error);
+        case ff::TypeEvent: return ResolveSwitch(*p, value, setting, error);
         case ff::TypeBuffer:
             *error = p->displayName + " is a buffer parameter, which cannot be set from the command line";
             return false;
-        default:
-            return ResolveNumber(*p, value, setting, error);
+        default: return ResolveNumber(*p, value, setting, error);
     }
 }
 

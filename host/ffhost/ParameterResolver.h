@@ -4,10 +4,10 @@
 // ("Fire", "50%"), on/off for switches, or free text for text parameters.
 #pragma once
 
-#include "PluginDescription.h"
-
 #include <string>
 #include <vector>
+
+#include "PluginDescription.h"
 
 namespace ffhost {
 
@@ -20,8 +20,8 @@ struct ParameterSetting {
 };
 
 // False with a message that names the fix: the valid names, the range, or the labels.
-bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters, const std::string& assignment,
-                      ParameterSetting* setting, std::string* error);
+bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters,
+                      const std::string& assignment, ParameterSetting* setting, std::string* error);
 
 // All assignments in order; a later one for the same parameter wins when applied.
 bool ResolveParameters(const std::vector<host::ParameterDescription>& parameters,

@@ -20,8 +20,9 @@ bool ScalePicture(const host::Picture& from, host::Picture* to) {
         to->rgba = from.rgba;
         return true;
     }
-    return stbir_resize_uint8(from.rgba.data(), static_cast<int>(from.width), static_cast<int>(from.height), 0,
-                              to->rgba.data(), static_cast<int>(to->width), static_cast<int>(to->height), 0, 4) == 1;
+    return stbir_resize_uint8(from.rgba.data(), static_cast<int>(from.width), static_cast<int>(from.height),
+                              0, to->rgba.data(), static_cast<int>(to->width), static_cast<int>(to->height),
+                              0, 4) == 1;
 }
 
 }  // namespace ffhost

@@ -30,21 +30,25 @@ std::string ProgressBarText(int done, int total, double framesPerSecond, double 
     std::string bar = "[" + std::string(std::clamp(filled, 0, kBarWidth), '#') +
                       std::string(kBarWidth - std::clamp(filled, 0, kBarWidth), '.') + "]";
     char text[128];
-    std::snprintf(text, sizeof text, " %*d/%d  %.1f fps  %s left", static_cast<int>(std::to_string(total).size()), done,
-                  total, framesPerSecond, Clock(secondsLeft).c_str());
+    std::snprintf(text, sizeof text, " %*d/%d  %.1f fps  %s left",
+                  static_cast<int>(std::to_string(total).size()), done, total, framesPerSecond,
+                  Clock(secondsLeft).c_str());
     return bar + text;
 }
 
 std::string ProgressLineText(int done, int total, double framesPerSecond, double secondsLeft) {
     char text[128];
     const int percent = total > 0 ? static_cast<int>(100.0 * done / total) : 0;
-    std::snprintf(text, sizeof text, "frame %d/%d (%d%%), %.1f fps, %ld s left", done, total, percent, framesPerSecond,
-                  std::lround(std::max(0.0, secondsLeft)));
+    std::snprintf(text, sizeof text, "frame %d/%d (%d%%), %.1f fps, %ld s left", done, total, percent,
+                  framesPerSecond, std::lround(std::max(0.0, secondsLeft)));
     return text;
 }
 
 Progress::Progress(std::FILE* stream, ProgressStyle style, int total, std::function<double()> clock)
-    : stream_(stream), style_(stream ? style : ProgressStyle::Silent), total_(total), clock_(std::move(clock)),
+    : stream_(stream),
+      style_(stream ? style : ProgressStyle::Silent),
+      total_(total),
+      clock_(std::move(clock)),
       start_(clock_()) {}
 
 double Progress::FramesPerSecond(int done, double now) const {

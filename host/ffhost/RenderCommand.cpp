@@ -1,5 +1,8 @@
 #include "RenderCommand.h"
 
+#include <cmath>
+#include <optional>
+
 #include "ContactSheet.h"
 #include "Ffmpeg.h"
 #include "FrameFiles.h"
@@ -11,9 +14,6 @@
 #include "PngFile.h"
 #include "Progress.h"
 #include "System.h"
-
-#include <cmath>
-#include <optional>
 
 namespace ffhost {
 namespace {
@@ -68,7 +68,8 @@ std::optional<Failure> CheckVideoTools(const RenderOptions& options) {
     return std::nullopt;
 }
 
-std::optional<Failure> ApplyParameters(host::PluginInstance& instance, const std::vector<std::string>& assignments) {
+std::optional<Failure> ApplyParameters(host::PluginInstance& instance,
+                                       const std::vector<std::string>& assignments) {
     std::vector<ParameterSetting> settings;
     std::string error;
     if (!ResolveParameters(instance.Parameters(), assignments, &settings, &error)) {
@@ -108,7 +109,8 @@ std::optional<Failure> RunFrames(RenderSession& session, int* framesDone) {
             if (error.empty() && frame > 0) break;  // a video shorter than it said
             return Failure{kExitFailure, error.empty() ? "the input gave no frames" : error};
         }
-        if (!session.instance.ProcessFrame(picture, timing, &error) || !session.instance.ReadOutput(&result, &error)) {
+        if (!session.instance.ProcessFrame(picture, timing, &error) ||
+            !session.instance.ReadOutput(&result, &error)) {
             progress.Finish();
             return Failure{kExitFailure, "frame " + std::to_string(frame) + ": " + error};
         }
@@ -126,7 +128,8 @@ std::optional<Failure> RunFrames(RenderSession& session, int* framesDone) {
 
 class Renderer {
 public:
-    Renderer(const RenderOptions& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
+    Renderer(const RenderOptions& options, std::FILE* out, std::FILE* err)
+        : options_(options), out_(out), err_(err) {}
 
     std::optional<Failure> Run(const std::string& pluginPath);
 
@@ -169,7 +172,8 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
         instance_ = host::PluginInstance::Create(plugin_, context_.get(), settings, &error);
     }
     if (!instance_) {
-        return Failure{kExitFailure, error + " (the plug-in could not start; its compile messages, if any, are above)"};
+        return Failure{kExitFailure,
+                       error + " (the plug-in could not start; its compile messages, if any, are above)"};
     }
     if (auto failure = ApplyParameters(*instance_, options_.params)) return failure;
     if (!input_->Start(plan_.size, &error)) return Failure{kExitFailure, error};
@@ -179,8 +183,8 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     }
     if (!options_.contactSheet.empty()) {
         SheetLayout layout;
-        if (!PlanSheet(plan_.frames, plan_.size.width, plan_.size.height, options_.sheetColumns, options_.sheetTiles,
-                       &layout, &error) ||
+        if (!PlanSheet(plan_.frames, plan_.size.width, plan_.size.height, options_.sheetColumns,
+                       options_.sheetTiles, &layout, &error) ||
             !PrepareOutputFile(options_.contactSheet, &error)) {
             return Failure{kExitFailure, error};
         }
@@ -192,9 +196,11 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
 std::optional<Failure> Renderer::Finish(int framesDone) {
     std::string error;
     if (output_ && !output_->Finish(&error)) return Failure{kExitFailure, error};
-    if (sheet_ && !host::SavePng(options_.contactSheet, sheet_->Sheet(), &error)) return Failure{kExitFailure, error};
-    std::fprintf(out_, "ffhost: rendered %d frames of %ux%u at %s fps through %s\n", framesDone, plan_.size.width,
-                 plan_.size.height, FormatNumber(plan_.fps).c_str(), plugin_->Info().name.c_str());
+    if (sheet_ && !host::SavePng(options_.contactSheet, sheet_->Sheet(), &error))
+        return Failure{kExitFailure, error};
+    std::fprintf(out_, "ffhost: rendered %d frames of %ux%u at %s fps through %s\n", framesDone,
+                 plan_.size.width, plan_.size.height, FormatNumber(plan_.fps).c_str(),
+                 plugin_->Info().name.c_str());
     if (output_) std::fprintf(out_, "  output: %s\n", output_->Summary(framesDone).c_str());
     if (sheet_) {
         std::fprintf(out_, "  contact sheet: %s (%d frames, %d x %d grid)\n", options_.contactSheet.c_str(),
@@ -207,7 +213,8 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
     std::optional<Failure> failure = Prepare(pluginPath);
     int framesDone = 0;
     if (!failure) {
-        RenderSession session{options_, plan_, *instance_, *input_, output_.get(), sheet_ ? &*sheet_ : nullptr, err_};
+        RenderSession session{
+            options_, plan_, *instance_, *input_, output_.get(), sheet_ ? &*sheet_ : nullptr, err_};
         failure = RunFrames(session, &framesDone);
     }
     // The plug-in's GL objects go before the context does, whatever happened above.

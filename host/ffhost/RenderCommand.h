@@ -1,10 +1,10 @@
 // `ffhost render`: runs frames of an input through a plug-in and writes what it draws.
 #pragma once
 
+#include <cstdio>
+
 #include "Arguments.h"
 #include "PluginInstance.h"
-
-#include <cstdio>
 
 namespace ffhost {
 

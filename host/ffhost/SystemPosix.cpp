@@ -1,14 +1,15 @@
-#include "System.h"
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "System.h"
 
 extern char** environ;
 
@@ -40,7 +41,8 @@ std::string FindProgram(const std::string& name) {
         const std::string dir = colon == start ? "." : dirs.substr(start, colon - start);
         const std::string candidate = dir + "/" + name;
         struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
         start = colon + 1;
@@ -86,7 +88,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childEnd, toChild ? STDIN_FILENO : STDOUT_FILENO);
-    if (direction == Direction::FromChildWithErrors) posix_spawn_file_actions_adddup2(&actions, childEnd, STDERR_FILENO);
+    if (direction == Direction::FromChildWithErrors)
+        posix_spawn_file_actions_adddup2(&actions, childEnd, STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, ourEnd);
     posix_spawn_file_actions_addclose(&actions, childEnd);
     std::vector<char*> args;

@@ -1,16 +1,17 @@
-#include "System.h"
-
+#include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
-#include <io.h>
+
+#include "System.h"
 
 namespace ffhost {
 namespace {
 
 std::wstring Wide(const std::string& text) {
     if (text.empty()) return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
     return wide;
@@ -18,10 +19,11 @@ std::wstring Wide(const std::string& text) {
 
 std::string Narrow(const std::wstring& wide) {
     if (wide.empty()) return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
     std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr,
+                        nullptr);
     return text;
 }
 
@@ -58,7 +60,8 @@ bool IsTerminal(std::FILE* stream) { return stream && _isatty(_fileno(stream)) !
 
 bool SetEnvironment(const std::string& name, const std::string& value) {
     // Both the C runtime's copy (getenv) and the process block (GetEnvironmentVariable).
-    return _putenv_s(name.c_str(), value.c_str()) == 0 && SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
+    return _putenv_s(name.c_str(), value.c_str()) == 0 &&
+           SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
 }
 
 bool UnsetEnvironment(const std::string& name) {
@@ -117,8 +120,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     std::wstring commandLine = Quoted(Wide(program));
     for (std::size_t i = 1; i < argv.size(); ++i) commandLine += L" " + Quoted(Wide(argv[i]));
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &info);
+    const BOOL started = CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &info);
     CloseHandle(theirs);
     if (!started) {
         CloseHandle(ours);

@@ -1,9 +1,9 @@
 #include "VideoReader.h"
 
+#include <sstream>
+
 #include "Ffmpeg.h"
 #include "NumberText.h"
-
-#include <sstream>
 
 namespace ffhost {
 
@@ -23,9 +23,9 @@ bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
         if (key == "avg_frame_rate") {
             const std::size_t slash = value.find('/');
             double num = 0.0, den = 1.0;
-            const bool ok = slash == std::string::npos
-                                ? ParseNumber(value, &num)
-                                : ParseNumber(value.substr(0, slash), &num) && ParseNumber(value.substr(slash + 1), &den);
+            const bool ok = slash == std::string::npos ? ParseNumber(value, &num)
+                                                       : ParseNumber(value.substr(0, slash), &num) &&
+                                                             ParseNumber(value.substr(slash + 1), &den);
             if (ok && num > 0.0 && den > 0.0) parsed.fps = num / den;
         }
     }
@@ -37,10 +37,10 @@ bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
 bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
     const std::string ffprobe = RequireProgram("ffprobe", "video input", error);
     if (ffprobe.empty()) return false;
-    auto child = ChildProcess::Start({ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0",
-                                      "-show_entries", "stream=width,height,avg_frame_rate,nb_read_packets", "-of",
-                                      "default=noprint_wrappers=1", path},
-                                     ChildProcess::Direction::FromChild, error);
+    auto child = ChildProcess::Start(
+        {ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+         "stream=width,height,avg_frame_rate,nb_read_packets", "-of", "default=noprint_wrappers=1", path},
+        ChildProcess::Direction::FromChild, error);
     if (!child) return false;
     std::string text;
     char chunk[4096];
@@ -53,7 +53,8 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
     return true;
 }
 
-bool VideoReader::Open(const std::string& path, std::uint32_t width, std::uint32_t height, std::string* error) {
+bool VideoReader::Open(const std::string& path, std::uint32_t width, std::uint32_t height,
+                       std::string* error) {
     Close();
     const std::string ffmpeg = RequireProgram("ffmpeg", "video input", error);
     if (ffmpeg.empty()) return false;

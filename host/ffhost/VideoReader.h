@@ -2,12 +2,12 @@
 // size and flipped to bottom-to-top rows; each frame is premultiplied on arrival.
 #pragma once
 
-#include "Picture.h"
-#include "System.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "Picture.h"
+#include "System.h"
 
 namespace ffhost {
 

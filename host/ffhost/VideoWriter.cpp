@@ -1,12 +1,12 @@
 #include "VideoWriter.h"
 
-#include "Backdrop.h"
-#include "Ffmpeg.h"
-#include "NumberText.h"
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+
+#include "Backdrop.h"
+#include "Ffmpeg.h"
+#include "NumberText.h"
 
 namespace ffhost {
 namespace {
@@ -21,11 +21,23 @@ bool WantsYuv420(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const std::string& path, std::uint32_t width,
-                                             std::uint32_t height, double fps) {
-    std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                        "-s", std::to_string(width) + "x" + std::to_string(height), "-r",
-                                        FormatNumber(fps), "-i", "-"};
+std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const std::string& path,
+                                             std::uint32_t width, std::uint32_t height, double fps) {
+    std::vector<std::string> command = {ffmpeg,
+                                        "-v",
+                                        "error",
+                                        "-nostdin",
+                                        "-y",
+                                        "-f",
+                                        "rawvideo",
+                                        "-pix_fmt",
+                                        "rgb24",
+                                        "-s",
+                                        std::to_string(width) + "x" + std::to_string(height),
+                                        "-r",
+                                        FormatNumber(fps),
+                                        "-i",
+                                        "-"};
     if (WantsYuv420(path)) {
         command.insert(command.end(), {"-vf", "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p"});
     } else {
@@ -67,7 +79,8 @@ bool VideoWriter::Close(std::string* error) {
     const int code = ffmpeg_->Finish();
     ffmpeg_.reset();
     if (code == 0) return true;
-    *error = "ffmpeg could not write '" + path_ + "' (exit code " + std::to_string(code) + "; its message is above)";
+    *error = "ffmpeg could not write '" + path_ + "' (exit code " + std::to_string(code) +
+             "; its message is above)";
     return false;
 }
 

@@ -1,12 +1,12 @@
-#include "Arguments.h"
-#include "HelpText.h"
-#include "InfoCommand.h"
-#include "RenderCommand.h"
-
 #include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
+
+#include "Arguments.h"
+#include "HelpText.h"
+#include "InfoCommand.h"
+#include "RenderCommand.h"
 
 namespace {
 
@@ -18,10 +18,8 @@ int Run(const ffhost::Command& command) {
         case ffhost::CommandKind::Version:
             std::printf("ffhost %s\n", FFHOST_VERSION);
             return ffhost::kExitSuccess;
-        case ffhost::CommandKind::Info:
-            return ffhost::RunInfo(command, stdout, stderr);
-        case ffhost::CommandKind::Render:
-            return ffhost::RunRender(command, stdout, stderr);
+        case ffhost::CommandKind::Info: return ffhost::RunInfo(command, stdout, stderr);
+        case ffhost::CommandKind::Render: return ffhost::RunRender(command, stdout, stderr);
     }
     return ffhost::kExitFailure;
 }

@@ -18,7 +18,9 @@ const void* Offset(std::uintptr_t bytes) { return reinterpret_cast<const void*>(
 
 }  // namespace
 
-FFGLScreenQuad::~FFGLScreenQuad() { assert(vertexArray_ == 0 && "screen quad still alive: Release was not called"); }
+FFGLScreenQuad::~FFGLScreenQuad() {
+    assert(vertexArray_ == 0 && "screen quad still alive: Release was not called");
+}
 
 bool FFGLScreenQuad::Initialise() {
     Release();

@@ -50,13 +50,16 @@ GLuint LinkProgram(const std::vector<GLuint>& shaders) {
 
 }  // namespace
 
-FFGLShader::~FFGLShader() { assert(program_ == 0 && "GL program still alive: FreeGLResources was not called"); }
+FFGLShader::~FFGLShader() {
+    assert(program_ == 0 && "GL program still alive: FreeGLResources was not called");
+}
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment) {
     return Compile(vertex, std::string(), fragment);
 }
 
-bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry, const std::string& fragment) {
+bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
+                         const std::string& fragment) {
     if (vertex.empty() || fragment.empty()) return false;
     FreeGLResources();
 

@@ -52,8 +52,9 @@ std::shared_ptr<ParamOption> ParamOption::Create(std::string name, std::vector<O
     return std::make_shared<ParamOption>(std::move(name), std::move(options), defaultIndex);
 }
 
-std::shared_ptr<ParamOption> ParamOption::CreateFromLabels(std::string name, const std::vector<std::string>& labels,
-                                                 int defaultIndex) {
+std::shared_ptr<ParamOption> ParamOption::CreateFromLabels(std::string name,
+                                                           const std::vector<std::string>& labels,
+                                                           int defaultIndex) {
     std::vector<Option> options;
     options.reserve(labels.size());
     for (const std::string& label : labels) options.push_back({label, 0.0f});

@@ -68,8 +68,9 @@ public:
     ParamOption(std::string name, std::vector<Option> options, int defaultIndex);
     static std::shared_ptr<ParamOption> Create(std::string name, std::vector<Option> options,
                                                int defaultIndex);
-    static std::shared_ptr<ParamOption> CreateFromLabels(std::string name, const std::vector<std::string>& labels,
-                                               int defaultIndex);
+    static std::shared_ptr<ParamOption> CreateFromLabels(std::string name,
+                                                         const std::vector<std::string>& labels,
+                                                         int defaultIndex);
 
     // Selects the nearest entry; values outside the list select its first or last entry.
     bool SetValue(float value) override;

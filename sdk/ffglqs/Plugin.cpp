@@ -114,10 +114,11 @@ void Plugin::SendParams(ffglex::FFGLShader& shader) {
         const Param& first = *params[i];
         const FFUInt32 type = first.GetType();
         if (group == 3) {
-            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(), params[i + 2]->GetValue());
+            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(),
+                       params[i + 2]->GetValue());
         } else if (group == 4) {
-            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(), params[i + 2]->GetValue(),
-                       params[i + 3]->GetValue());
+            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(),
+                       params[i + 2]->GetValue(), params[i + 3]->GetValue());
         } else if (type == ff::TypeBoolean || type == ff::TypeEvent) {
             shader.Set(first.GetName(), first.GetValue() != 0.0f ? 1 : 0);
         } else if (type != ff::TypeBuffer && !IsTextType(type)) {

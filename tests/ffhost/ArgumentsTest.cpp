@@ -1,9 +1,9 @@
-#include "Arguments.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "Arguments.h"
 
 namespace ffhost {
 namespace {
@@ -16,10 +16,32 @@ Command MustParse(const std::vector<std::string>& args) {
 }
 
 TEST(Arguments, RenderTakesEveryOptionInBothSpellings) {
-    const Command c = MustParse({"render", "fx.so", "--input", "clip.mov", "--output=out.mp4", "--size", "640x360",
-                                 "--frames", "48", "--fps=24", "--bpm", "128.5", "--param", "Palette=Fire", "--param",
-                                 "Render Scale=50%", "--background", "#102030", "--contact-sheet", "s.png",
-                                 "--sheet-columns", "6", "--sheet-tiles", "18", "--realtime", "-q"});
+    const Command c = MustParse({"render",
+                                 "fx.so",
+                                 "--input",
+                                 "clip.mov",
+                                 "--output=out.mp4",
+                                 "--size",
+                                 "640x360",
+                                 "--frames",
+                                 "48",
+                                 "--fps=24",
+                                 "--bpm",
+                                 "128.5",
+                                 "--param",
+                                 "Palette=Fire",
+                                 "--param",
+                                 "Render Scale=50%",
+                                 "--background",
+                                 "#102030",
+                                 "--contact-sheet",
+                                 "s.png",
+                                 "--sheet-columns",
+                                 "6",
+                                 "--sheet-tiles",
+                                 "18",
+                                 "--realtime",
+                                 "-q"});
     EXPECT_EQ(c.kind, CommandKind::Render);
     EXPECT_EQ(c.plugin, "fx.so");
     EXPECT_EQ(c.render.input.kind, InputKind::Video);
@@ -81,7 +103,8 @@ TEST_P(UsageErrors, NameTheProblemAndTheFix) {
     Command command;
     std::string error;
     ASSERT_FALSE(ParseArguments(GetParam().args, &command, &error));
-    for (const std::string& word : GetParam().mentions) EXPECT_NE(error.find(word), std::string::npos) << error;
+    for (const std::string& word : GetParam().mentions)
+        EXPECT_NE(error.find(word), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render"}, {"needs the plug-in library", "ffhost render path/to/"}},
         UsageCase{{"render", "--frames", "3"}, {"needs the plug-in library"}},
         UsageCase{{"info", "fx.so", "--frames", "3"}, {"unknown option '--frames' for info"}},
-        UsageCase{{"render", "fx.so", "--colour", "red"}, {"unknown option '--colour'", "ffhost render --help"}},
+        UsageCase{{"render", "fx.so", "--colour", "red"},
+                  {"unknown option '--colour'", "ffhost render --help"}},
         UsageCase{{"render", "fx.so", "extra"}, {"unexpected argument 'extra'"}},
         UsageCase{{"render", "fx.so", "--frames"}, {"--frames needs a value"}},
         UsageCase{{"render", "fx.so", "--frames", "0"}, {"--frames", "1 to 1000000", "'0'"}},

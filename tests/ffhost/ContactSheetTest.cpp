@@ -1,6 +1,6 @@
-#include "ContactSheet.h"
-
 #include <gtest/gtest.h>
+
+#include "ContactSheet.h"
 
 namespace ffhost {
 namespace {
@@ -23,7 +23,8 @@ TEST(ContactSheet, PicksFramesEvenlyIncludingFirstAndLast) {
     for (const LayoutCase& c : cases) {
         SheetLayout layout;
         std::string error;
-        ASSERT_TRUE(PlanSheet(c.frames, c.frameWidth, c.frameHeight, c.columns, c.tiles, &layout, &error)) << error;
+        ASSERT_TRUE(PlanSheet(c.frames, c.frameWidth, c.frameHeight, c.columns, c.tiles, &layout, &error))
+            << error;
         EXPECT_EQ(layout.tiles, c.expectTiles);
         EXPECT_EQ(layout.columns, c.expectColumns);
         EXPECT_EQ(layout.rows, c.expectRows);
@@ -72,7 +73,8 @@ host::Picture Solid(std::uint32_t width, std::uint32_t height, std::uint8_t r, s
 const std::uint8_t* TileCentre(const ContactSheet& sheet, int tile) {
     const SheetLayout& l = sheet.Layout();
     const std::uint32_t x = l.gutter + (tile % l.columns) * (l.tileWidth + l.gutter) + l.tileWidth / 2;
-    const std::uint32_t yFromTop = l.gutter + (tile / l.columns) * (l.tileHeight + l.gutter) + l.tileHeight / 2;
+    const std::uint32_t yFromTop =
+        l.gutter + (tile / l.columns) * (l.tileHeight + l.gutter) + l.tileHeight / 2;
     return sheet.Sheet().Pixel(x, l.height - 1 - yFromTop);
 }
 
@@ -83,7 +85,8 @@ TEST(ContactSheet, PlacesFramesLeftToRightTopToBottom) {
     Background keepAlpha;
     keepAlpha.kind = Background::Kind::None;
     ContactSheet sheet(layout, keepAlpha);
-    for (int frame = 0; frame < 6; ++frame) sheet.Offer(frame, Solid(40, 20, std::uint8_t(frame * 40), 0, 0, 255));
+    for (int frame = 0; frame < 6; ++frame)
+        sheet.Offer(frame, Solid(40, 20, std::uint8_t(frame * 40), 0, 0, 255));
     for (int tile = 0; tile < 6; ++tile) EXPECT_EQ(TileCentre(sheet, tile)[0], tile * 40) << tile;
     // The gutter between tiles stays transparent when alpha is kept.
     EXPECT_EQ(sheet.Sheet().Pixel(0, 0)[3], 0);
@@ -116,7 +119,8 @@ TEST(ContactSheet, ShrinkingAveragesPremultipliedColour) {
     // Alternate columns opaque white and transparent: every shrunk pixel is half of each.
     host::Picture stripes = host::Picture::Blank(3840, 8);
     for (std::uint32_t y = 0; y < 8; ++y) {
-        for (std::uint32_t x = 0; x < 3840; x += 2) std::fill(stripes.Pixel(x, y), stripes.Pixel(x, y) + 4, 255);
+        for (std::uint32_t x = 0; x < 3840; x += 2)
+            std::fill(stripes.Pixel(x, y), stripes.Pixel(x, y) + 4, 255);
     }
     Background none;
     none.kind = Background::Kind::None;

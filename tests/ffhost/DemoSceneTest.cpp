@@ -1,5 +1,3 @@
-#include "DemoScene.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <vector>
+
+#include "DemoScene.h"
 
 namespace ffhost {
 namespace {
@@ -60,7 +60,8 @@ TEST(DemoScene, MovesAndLoops) {
     EXPECT_NE(Draw(320, 180, 0.0), Draw(320, 180, 1.0 / 30.0));
     const Pixels start = Draw(320, 180, 1.3), looped = Draw(320, 180, 1.3 + DemoScene::kLoopSeconds);
     int largest = 0;
-    for (std::size_t i = 0; i < start.size(); ++i) largest = std::max(largest, std::abs(start[i] - looped[i]));
+    for (std::size_t i = 0; i < start.size(); ++i)
+        largest = std::max(largest, std::abs(start[i] - looped[i]));
     EXPECT_LE(largest, 1);
 }
 
@@ -78,7 +79,8 @@ TEST(DemoScene, KeyedPersonOverTransparentBackground) {
         EXPECT_LT(c.lowestOpaqueRow, h * 0.15) << t;
         EXPECT_GT(c.highestOpaqueRow - c.lowestOpaqueRow, h * 0.7) << t;
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
-            ASSERT_LE(std::max({rgba[i], rgba[i + 1], rgba[i + 2]}), rgba[i + 3]) << "not premultiplied at " << i / 4;
+            ASSERT_LE(std::max({rgba[i], rgba[i + 1], rgba[i + 2]}), rgba[i + 3])
+                << "not premultiplied at " << i / 4;
         }
     }
 }
@@ -105,11 +107,13 @@ TEST(DemoScene, StaysInsideTheFrameAtEveryAspect) {
         for (double t = 0.0; t < DemoScene::kLoopSeconds; t += 0.5) {
             const Pixels rgba = Draw(w, h, t);
             for (int y = 0; y < h; ++y) {
-                ASSERT_EQ(rgba[(std::size_t(y) * w) * 4 + 3], 0) << w << "x" << h << " t=" << t << " left edge";
+                ASSERT_EQ(rgba[(std::size_t(y) * w) * 4 + 3], 0)
+                    << w << "x" << h << " t=" << t << " left edge";
                 ASSERT_EQ(rgba[(std::size_t(y) * w + w - 1) * 4 + 3], 0) << w << "x" << h << " t=" << t;
             }
             for (int x = 0; x < w; ++x) {
-                ASSERT_EQ(rgba[(std::size_t(h - 1) * w + x) * 4 + 3], 0) << w << "x" << h << " t=" << t << " top";
+                ASSERT_EQ(rgba[(std::size_t(h - 1) * w + x) * 4 + 3], 0)
+                    << w << "x" << h << " t=" << t << " top";
             }
         }
     }
@@ -125,7 +129,8 @@ TEST(DemoScene, LooksTheSameAtEverySize) {
             for (int c = 0; c < 4; ++c) {
                 double sum = 0;
                 for (int dy = 0; dy < k; ++dy) {
-                    for (int dx = 0; dx < k; ++dx) sum += large[((std::size_t(y) * k + dy) * w * k + x * k + dx) * 4 + c];
+                    for (int dx = 0; dx < k; ++dx)
+                        sum += large[((std::size_t(y) * k + dy) * w * k + x * k + dx) * 4 + c];
                 }
                 difference += std::fabs(sum / (k * k) - small[(std::size_t(y) * w + x) * 4 + c]);
             }

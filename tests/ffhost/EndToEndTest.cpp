@@ -1,7 +1,7 @@
 // ffhost run as a separate process: exit codes, messages and what info prints.
-#include "FfhostRun.h"
-
 #include <fstream>
+
+#include "FfhostRun.h"
 
 namespace ffhost {
 namespace {
@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ExitCase{"help", {"--help"}, 0, {"ffhost render PLUGIN"}},
         ExitCase{"renderHelp", {"render", "--help"}, 0, {"--contact-sheet", "--realtime"}},
-        ExitCase{"version", {"--version"}, 0, {"ffhost 1.0"}},
-        ExitCase{"noCommand", {}, 2, {"no command"}},
+        ExitCase{"version", {"--version"}, 0, {"ffhost 1.0"}}, ExitCase{"noCommand", {}, 2, {"no command"}},
         ExitCase{"badOption", {"render", "PLUGIN", "--speed", "2"}, 2, {"unknown option '--speed'"}},
         ExitCase{"badSize", {"render", "PLUGIN", "--size", "big"}, 2, {"--size wants WIDTHxHEIGHT"}},
         ExitCase{"missingLibrary", {"info", "@missing.so"}, 1, {"missing.so"}},
@@ -62,18 +61,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {"render", "FAILING", "--output", "@out/", "--frames", "1", "--size", "32x32"},
                  1,
                  {"Fragment Shader error: 0:12(3): fixture compile failure", "could not start"}},
-        ExitCase{"unknownParameter", Render({"--param", "Colour=2"}), 2,
+        ExitCase{"unknownParameter",
+                 Render({"--param", "Colour=2"}),
+                 2,
                  {"unknown parameter 'Colour'", "Palette, Density, Line_Width"}},
         ExitCase{"outOfRange", Render({"--param", "Density=500"}), 2, {"Density must be between 4 and 120"}},
-        ExitCase{"badLabel", Render({"--param", "Palette=Lava"}), 2,
+        ExitCase{"badLabel",
+                 Render({"--param", "Palette=Lava"}),
+                 2,
                  {"no option 'Lava'", "Neon, Fire, Ice, Mono, Pastel, Acid, Influence"}},
         ExitCase{"unreadableInput", Render({"--input", "@none.png"}), 1, {"none.png"}},
         ExitCase{"emptyInputFolder", Render({"--input", "@/"}), 1, {"holds no .png files"}},
-        ExitCase{"unwritableOutput", Render({"--output", "@a_file/sub/"}), 1, {"cannot create output folder"}},
+        ExitCase{
+            "unwritableOutput", Render({"--output", "@a_file/sub/"}), 1, {"cannot create output folder"}},
         ExitCase{"unwritableSheet", Render({"--contact-sheet", "@a_file/s.png"}), 1, {"a_file"}},
-        ExitCase{"labelsAndDisplayNames",
-                 Render({"--param", "Palette=Fire", "--param", "Render Scale=50%", "--param", "line width=0.8"}), 0,
-                 {"rendered 1 frames of 64x36"}}),
+        ExitCase{
+            "labelsAndDisplayNames",
+            Render({"--param", "Palette=Fire", "--param", "Render Scale=50%", "--param", "line width=0.8"}),
+            0,
+            {"rendered 1 frames of 64x36"}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.label; });
 
 TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {
@@ -86,7 +92,8 @@ TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {
     const RunResult json = RunFfhost({"info", PluginPath(), "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.output;
     EXPECT_EQ(json.output.rfind("{\n", 0), 0u) << json.output;
-    EXPECT_NE(json.output.find("\"name\": \"Line_Width\", \"displayName\": \"Line Width\""), std::string::npos);
+    EXPECT_NE(json.output.find("\"name\": \"Line_Width\", \"displayName\": \"Line Width\""),
+              std::string::npos);
     EXPECT_NE(json.output.find("{\"label\": \"Leaf Paper\", \"value\": 4}"), std::string::npos);
 }
 

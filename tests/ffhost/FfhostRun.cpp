@@ -1,10 +1,10 @@
 #include "FfhostRun.h"
 
-#include "PngFile.h"
-#include "System.h"
-
 #include <fstream>
 #include <iterator>
+
+#include "PngFile.h"
+#include "System.h"
 
 namespace ffhost {
 

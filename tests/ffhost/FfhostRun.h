@@ -1,13 +1,13 @@
 // Running the built ffhost command as a user would, and a scratch folder per test.
 #pragma once
 
-#include "Picture.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "Picture.h"
 
 namespace ffhost {
 

@@ -1,9 +1,9 @@
-#include "FrameFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "FrameFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -13,8 +13,9 @@ namespace {
 class FrameFiles : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("ffhost_frames_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ =
+            fs::temp_directory_path() /
+            ("ffhost_frames_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -62,7 +63,8 @@ TEST_F(FrameFiles, PatternCountsConsecutiveFramesFromZeroOrOne) {
     Touch("p/f5.png");  // after a gap: not part of the sequence
     std::vector<std::string> files;
     std::string error;
-    ASSERT_TRUE(ListInputFrames({InputKind::PngPattern, (root_ / "p/f%d.png").string()}, &files, &error)) << error;
+    ASSERT_TRUE(ListInputFrames({InputKind::PngPattern, (root_ / "p/f%d.png").string()}, &files, &error))
+        << error;
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(fs::path(files[0]).filename(), "f1.png");
 

@@ -1,11 +1,12 @@
 // What ffhost sends the plug-in each frame, seen from inside the host fixture effect: host time
 // frame ÷ fps, the tempo, the bar phase, and the clock switch set before the library loads.
+#include <dlfcn.h>
+
+#include <cstdlib>
+
 #include "FfhostRun.h"
 #include "FixtureProbe.h"
 #include "RenderCommand.h"
-
-#include <cstdlib>
-#include <dlfcn.h>
 
 namespace ffhost {
 namespace {

@@ -1,6 +1,6 @@
-#include "InfoPrinter.h"
-
 #include <gtest/gtest.h>
+
+#include "InfoPrinter.h"
 
 namespace ffhost {
 namespace {
@@ -37,9 +37,9 @@ std::vector<host::ParameterDescription> Parameters() {
 
 TEST(InfoPrinter, TableShowsIdentityAndEveryParameter) {
     const std::string text = InfoText(Info(), Parameters());
-    for (const char* expected : {"ZQ2K", "type effect", "FFGL API 2.1", "plug-in version 1.0", "2 parameters",
-                                 "Line_Width", "Line Width", "standard", "0 to 120", "Render Scale", "50% (3)",
-                                 "Auto=0, Full=1, 75%=2, 50%=3"}) {
+    for (const char* expected :
+         {"ZQ2K", "type effect", "FFGL API 2.1", "plug-in version 1.0", "2 parameters", "Line_Width",
+          "Line Width", "standard", "0 to 120", "Render Scale", "50% (3)", "Auto=0, Full=1, 75%=2, 50%=3"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }
@@ -48,7 +48,8 @@ TEST(InfoPrinter, JsonCarriesTheSameFacts) {
     const std::string json = InfoJson(Info(), Parameters());
     for (const char* expected :
          {"\"id\": \"ZQ2K\"", "\"name\": \"Test \\\"Effect\\\"\"", "\"apiVersion\": \"2.1\"",
-          "\"name\": \"Line_Width\", \"displayName\": \"Line Width\", \"type\": \"standard\", \"typeCode\": 10, "
+          "\"name\": \"Line_Width\", \"displayName\": \"Line Width\", \"type\": \"standard\", \"typeCode\": "
+          "10, "
           "\"default\": 0.5, \"min\": 0, \"max\": 120}",
           "\"options\": [{\"label\": \"Auto\", \"value\": 0}, {\"label\": \"Full\", \"value\": 1}"}) {
         EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;

@@ -1,6 +1,6 @@
-#include "ParameterResolver.h"
-
 #include <gtest/gtest.h>
+
+#include "ParameterResolver.h"
 
 namespace ffhost {
 namespace {
@@ -69,7 +69,8 @@ TEST(ParameterResolver, AcceptsInternalAndDisplayNamesNumbersAndLabels) {
     for (const Resolved& c : cases) {
         ParameterSetting setting;
         std::string error;
-        ASSERT_TRUE(ResolveParameter(Parameters(), c.assignment, &setting, &error)) << c.assignment << ": " << error;
+        ASSERT_TRUE(ResolveParameter(Parameters(), c.assignment, &setting, &error))
+            << c.assignment << ": " << error;
         EXPECT_EQ(setting.index, c.index) << c.assignment;
         EXPECT_EQ(setting.value, c.value) << c.assignment;
         EXPECT_FALSE(setting.isText);
@@ -91,7 +92,8 @@ struct Rejected {
 
 TEST(ParameterResolver, ErrorsNameTheFix) {
     const Rejected cases[] = {
-        {"Colour=3", {"unknown parameter 'Colour'", "Palette, Density, Line_Width, Render_Scale", "display names"}},
+        {"Colour=3",
+         {"unknown parameter 'Colour'", "Palette, Density, Line_Width, Render_Scale", "display names"}},
         {"Density=200", {"Density", "between 4 and 120", "200"}},
         {"Density=3.9", {"between 4 and 120"}},
         {"Line Width=-0.1", {"Line Width", "between 0 and 1"}},

@@ -1,9 +1,9 @@
-#include "Progress.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+
+#include "Progress.h"
 
 namespace ffhost {
 namespace {
@@ -24,8 +24,10 @@ int Count(const std::string& text, const std::string& word) {
 }
 
 TEST(Progress, TextsShowCountRateAndTimeLeft) {
-    EXPECT_EQ(ProgressBarText(25, 100, 12.5, 65.0), "[######..................]  25/100  12.5 fps  1:05 left");
-    EXPECT_EQ(ProgressBarText(100, 100, 30.0, 0.0), "[########################] 100/100  30.0 fps  0:00 left");
+    EXPECT_EQ(ProgressBarText(25, 100, 12.5, 65.0),
+              "[######..................]  25/100  12.5 fps  1:05 left");
+    EXPECT_EQ(ProgressBarText(100, 100, 30.0, 0.0),
+              "[########################] 100/100  30.0 fps  0:00 left");
     EXPECT_EQ(ProgressLineText(35, 100, 12.44, 5.2), "frame 35/100 (35%), 12.4 fps, 5 s left");
 }
 
@@ -68,7 +70,7 @@ TEST(Progress, BarRedrawsInPlaceAtMostTenTimesASecond) {
     std::fclose(stream);
     EXPECT_GE(Count(text, "\r"), 9);
     EXPECT_LE(Count(text, "\r"), 12);
-    EXPECT_EQ(Count(text, "\n"), 1);  // only the one that ends the bar
+    EXPECT_EQ(Count(text, "\n"), 1);                     // only the one that ends the bar
     EXPECT_NE(text.find("100/100"), std::string::npos);  // the last frame is always drawn
 }
 

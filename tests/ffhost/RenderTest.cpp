@@ -1,10 +1,10 @@
 // Renders through the real plug-in with the ffhost command: what lands on disk.
+#include <algorithm>
+
 #include "ContactSheet.h"
 #include "DemoScene.h"
 #include "FfhostRun.h"
 #include "PngFile.h"
-
-#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -15,7 +15,8 @@ class Render : public ScratchFolder {};
 
 std::vector<std::string> FramesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -45,8 +46,8 @@ TEST_F(Render, DemoFramesKeepTheirAlpha) {
 }
 
 TEST_F(Render, TwoRendersAreIdenticalByteForByte) {
-    const std::vector<std::string> common = {"render", PluginPath(), "--frames", "8", "--size", "128x72", "-q",
-                                             "--param", "Flow_Speed=2"};
+    const std::vector<std::string> common = {"render", PluginPath(), "--frames", "8",           "--size",
+                                             "128x72", "-q",         "--param",  "Flow_Speed=2"};
     for (const char* folder : {"a", "b"}) {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"--output", Str(folder)});
@@ -64,9 +65,9 @@ TEST_F(Render, TwoRendersAreIdenticalByteForByte) {
 }
 
 TEST_F(Render, ContactSheetAndLastFrame) {
-    const RunResult run = RunFfhost({"render", PluginPath(), "--frames", "10", "--size", "120x68", "-q", "--output",
-                                     Str("last.png"), "--contact-sheet", Str("sheet.png"), "--sheet-columns", "3",
-                                     "--sheet-tiles", "5"});
+    const RunResult run = RunFfhost({"render", PluginPath(), "--frames", "10", "--size", "120x68", "-q",
+                                     "--output", Str("last.png"), "--contact-sheet", Str("sheet.png"),
+                                     "--sheet-columns", "3", "--sheet-tiles", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("contact sheet: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("(5 frames, 3 x 2 grid)"), std::string::npos) << run.output;
@@ -92,16 +93,16 @@ TEST_F(Render, PictureAndSequenceInputs) {
         ASSERT_TRUE(scene.Draw(i * 0.5, picture.rgba.data()));
         std::string error;
         fs::create_directories(Path("in"));
-        ASSERT_TRUE(host::SavePng(Str("in/shot_" + std::to_string(i + 1) + ".png"), picture, &error)) << error;
+        ASSERT_TRUE(host::SavePng(Str("in/shot_" + std::to_string(i + 1) + ".png"), picture, &error))
+            << error;
     }
-    const RunResult still =
-        RunFfhost({"render", PluginPath(), "--input", Str("in/shot_1.png"), "--frames", "2", "-q", "--output",
-                   Str("still.png")});
+    const RunResult still = RunFfhost({"render", PluginPath(), "--input", Str("in/shot_1.png"), "--frames",
+                                       "2", "-q", "--output", Str("still.png")});
     ASSERT_EQ(still.exitCode, 0) << still.output;
     EXPECT_EQ(ReadPng(Path("still.png")).width, 96u);  // the input's size by default
 
-    const RunResult sequence = RunFfhost({"render", PluginPath(), "--input", Str("in/shot_%d.png"), "--size", "48x32",
-                                          "-q", "--output", Str("seq/%03d.png")});
+    const RunResult sequence = RunFfhost({"render", PluginPath(), "--input", Str("in/shot_%d.png"), "--size",
+                                          "48x32", "-q", "--output", Str("seq/%03d.png")});
     ASSERT_EQ(sequence.exitCode, 0) << sequence.output;
     EXPECT_EQ(FramesIn(Path("seq")), (std::vector<std::string>{"000.png", "001.png", "002.png"}));
     EXPECT_EQ(ReadPng(Path("seq/002.png")).height, 32u);

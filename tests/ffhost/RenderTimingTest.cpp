@@ -1,6 +1,6 @@
-#include "RenderCommand.h"
-
 #include <gtest/gtest.h>
+
+#include "RenderCommand.h"
 
 namespace ffhost {
 namespace {
@@ -11,11 +11,9 @@ TEST(RenderTiming, HostTimeAndBarPhaseFollowTheFrame) {
         double fps, bpm, time;
         float phase;
     } cases[] = {
-        {0, 30, 120, 0.0, 0.0f},
-        {30, 30, 120, 1.0, 0.5f},   // 2 beats of 4
-        {60, 30, 120, 2.0, 0.0f},   // a whole bar
-        {45, 30, 120, 1.5, 0.75f},
-        {24, 24, 60, 1.0, 0.25f},
+        {0, 30, 120, 0.0, 0.0f},   {30, 30, 120, 1.0, 0.5f},  // 2 beats of 4
+        {60, 30, 120, 2.0, 0.0f},                             // a whole bar
+        {45, 30, 120, 1.5, 0.75f}, {24, 24, 60, 1.0, 0.25f},
     };
     for (const Case& c : cases) {
         const host::FrameTiming timing = TimingOfFrame(c.frame, c.fps, c.bpm);

@@ -1,9 +1,9 @@
 // Video out and back in through ffmpeg, when it is installed.
+#include <cstdlib>
+
 #include "FfhostRun.h"
 #include "System.h"
 #include "VideoReader.h"
-
-#include <cstdlib>
 
 namespace ffhost {
 namespace {
@@ -13,15 +13,16 @@ protected:
     void SetUp() override {
         ScratchFolder::SetUp();
         if (FindProgram("ffmpeg").empty() || FindProgram("ffprobe").empty()) {
-            GTEST_SKIP() << "ffmpeg and ffprobe are not installed (scripts/bootstrap.sh --render installs them)";
+            GTEST_SKIP()
+                << "ffmpeg and ffprobe are not installed (scripts/bootstrap.sh --render installs them)";
         }
     }
 };
 
 TEST_F(Video, RenderToVideoAndReadItBack) {
     // An odd height: the encoder needs even sides, which ffhost pads to.
-    const RunResult out = RunFfhost({"render", PluginPath(), "--frames", "12", "--fps", "24", "--size", "96x55", "-q",
-                                     "--output", Str("clip.mp4"), "--background", "#000000"});
+    const RunResult out = RunFfhost({"render", PluginPath(), "--frames", "12", "--fps", "24", "--size",
+                                     "96x55", "-q", "--output", Str("clip.mp4"), "--background", "#000000"});
     ASSERT_EQ(out.exitCode, 0) << out.output;
     VideoInfo info;
     std::string error;
@@ -31,7 +32,8 @@ TEST_F(Video, RenderToVideoAndReadItBack) {
     EXPECT_EQ(info.frames, 12);
     EXPECT_NEAR(info.fps, 24.0, 0.01);
 
-    const RunResult in = RunFfhost({"render", PluginPath(), "--input", Str("clip.mp4"), "--output", Str("back")});
+    const RunResult in =
+        RunFfhost({"render", PluginPath(), "--input", Str("clip.mp4"), "--output", Str("back")});
     ASSERT_EQ(in.exitCode, 0) << in.output;
     EXPECT_NE(in.output.find("rendered 12 frames of 96x56 at 24 fps"), std::string::npos) << in.output;
     const host::Picture frame = ReadPng(Path("back/frame_00011.png"));
@@ -39,8 +41,8 @@ TEST_F(Video, RenderToVideoAndReadItBack) {
 }
 
 TEST_F(Video, GifKeepsItsOwnFormat) {
-    const RunResult out =
-        RunFfhost({"render", PluginPath(), "--frames", "4", "--size", "64x36", "-q", "--output", Str("loop.gif")});
+    const RunResult out = RunFfhost(
+        {"render", PluginPath(), "--frames", "4", "--size", "64x36", "-q", "--output", Str("loop.gif")});
     ASSERT_EQ(out.exitCode, 0) << out.output;
     VideoInfo info;
     std::string error;

@@ -1,17 +1,18 @@
-#include "Ffmpeg.h"
-#include "VideoReader.h"
-#include "VideoWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "Ffmpeg.h"
+#include "VideoReader.h"
+#include "VideoWriter.h"
 
 namespace ffhost {
 namespace {
 
 TEST(VideoTools, ProbeOutputGivesSizeRateAndLength) {
     VideoInfo info;
-    ASSERT_TRUE(ParseProbeOutput("width=1280\r\nheight=720\navg_frame_rate=30000/1001\nnb_read_packets=48\n", &info));
+    ASSERT_TRUE(
+        ParseProbeOutput("width=1280\r\nheight=720\navg_frame_rate=30000/1001\nnb_read_packets=48\n", &info));
     EXPECT_EQ(info.width, 1280u);
     EXPECT_EQ(info.height, 720u);
     EXPECT_NEAR(info.fps, 29.97, 0.001);

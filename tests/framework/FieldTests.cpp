@@ -1,8 +1,7 @@
 // The analysis fields as the pipeline leaves them, read back from the instance's own targets:
 // the uniforms each pass receives follow the parameters and the host's clock.
-#include <gtest/gtest.h>
-
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -51,7 +50,8 @@ struct Fixture {
     float StabilisedAlpha() {
         host.Context().MakeCurrent();
         const auto& target = State().stabiliser.current();
-        return ReadTexture(target.texture, target.width, target.height)[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 3];
+        return ReadTexture(target.texture, target.width,
+                           target.height)[(kHeight / 2 * kWidth + kWidth / 2) * 4 + 3];
     }
 };
 
@@ -90,7 +90,8 @@ TEST(Fields, InputStabiliserFollowsAtTheRateOfTheHostsFrameInterval) {
         Fixture f({kProbe});
         ASSERT_NE(f.effect, nullptr);
         double t = 1.0;
-        for (int i = 0; i < 4; ++i) ASSERT_EQ(f.host.Frame(f.effect, Uniform(0.5f, 0.5f), t += 1 / c.fps), FF_SUCCESS);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(f.host.Frame(f.effect, Uniform(0.5f, 0.5f), t += 1 / c.fps), FF_SUCCESS);
         const float before = f.StabilisedAlpha();
         EXPECT_NEAR(before, 0.5f, 0.003f);
         ASSERT_EQ(f.host.Frame(f.effect, Uniform(0.6f, 0.5f), t += 1 / c.fps), FF_SUCCESS);
@@ -106,8 +107,8 @@ TEST(Fields, FrameIntervalFollowsTheHostClockWithinItsClamps) {
         double time;
         float interval;
     };
-    const Step steps[] = {{5.0, 1 / 60.0f}, {5.001, 1 / 240.0f}, {5.201, 1 / 15.0f}, {5.201, 1 / 60.0f},
-                          {5.0, 1 / 60.0f}, {5.025, 0.025f}};
+    const Step steps[] = {{5.0, 1 / 60.0f},   {5.001, 1 / 240.0f}, {5.201, 1 / 15.0f},
+                          {5.201, 1 / 60.0f}, {5.0, 1 / 60.0f},    {5.025, 0.025f}};
     const host::Picture picture = Uniform(1.0f, 0.5f);
     for (const Step& step : steps) {
         ASSERT_EQ(f.host.Frame(f.effect, picture, step.time), FF_SUCCESS);

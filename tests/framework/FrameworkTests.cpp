@@ -1,9 +1,8 @@
 // The framework around an effect, driven in this process through plugMain with test effects:
 // program sharing, compile failures, the GL state a host gets back, render targets and the
 // shared pool, warm-up and re-initialisation.
-#include <gtest/gtest.h>
-
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
@@ -107,7 +106,8 @@ TEST(ParameterDisplay, LongValuesStayInsideTheSixteenByteBuffer) {
     index.UIntValue = 0;
     ASSERT_EQ(effect->GetParam(0)->GetName(), "Huge");
     ASSERT_TRUE(effect->SetFloatParameter(0, 1e20f));
-    const char* text = static_cast<const char*>(ff::PlugMain(ff::GetParameterDisplay, index, effect).PointerValue);
+    const char* text =
+        static_cast<const char*>(ff::PlugMain(ff::GetParameterDisplay, index, effect).PointerValue);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text), "100000002004087");  // "%f" of 1e20f cut to 15 characters and a zero
     ASSERT_TRUE(effect->SetFloatParameter(0, 0.35f));
@@ -123,7 +123,8 @@ TEST(PerFrameUniforms, CarryTheClockTempoViewportAndParameters) {
     recipe.shader =
         "void main() {\n"
         "    // bodyVel is not used: keeps the probe free of the generic displacement\n"
-        "    fragColor = vec4(time / 8.0, float(frame) / 8.0, bpm / 240.0 + resolution.x / 3200.0, Luma_Key + phase);\n"
+        "    fragColor = vec4(time / 8.0, float(frame) / 8.0, bpm / 240.0 + resolution.x / 3200.0, Luma_Key "
+        "+ phase);\n"
         "}\n";
     SetNextProbe(recipe);
     ProbeEffect* effect = host.Instantiate();
@@ -135,10 +136,10 @@ TEST(PerFrameUniforms, CarryTheClockTempoViewportAndParameters) {
     ASSERT_EQ(host.Frame(effect, disc, 4098.0), FF_SUCCESS);
     const host::Picture out = host.ReadOutput();
     const std::uint8_t* p = out.Pixel(10, 10);
-    EXPECT_NEAR(p[0], 2.0 / 8.0 * 255, 1.0);          // time 2 s
-    EXPECT_NEAR(p[1], 2.0 / 8.0 * 255, 1.0);          // second frame
-    EXPECT_NEAR(p[2], (0.5 + 0.1) * 255, 1.0);        // bpm 120, resolution 320
-    EXPECT_NEAR(p[3], 0.75 * 255, 1.0);               // Luma_Key 0.25, phase 0.5
+    EXPECT_NEAR(p[0], 2.0 / 8.0 * 255, 1.0);    // time 2 s
+    EXPECT_NEAR(p[1], 2.0 / 8.0 * 255, 1.0);    // second frame
+    EXPECT_NEAR(p[2], (0.5 + 0.1) * 255, 1.0);  // bpm 120, resolution 320
+    EXPECT_NEAR(p[3], 0.75 * 255, 1.0);         // Luma_Key 0.25, phase 0.5
     host.Deinstantiate(effect);
 }
 
@@ -176,12 +177,9 @@ TEST(HostContract, EveryFramePathHandsBackTheDefaultState) {
         float value;
     };
     const Path paths[] = {
-        {"first frame makes the field grid", nullptr, 0},
-        {"direct", nullptr, 0},
-        {"scaled with blit", "Render_Scale", 3},
-        {"motion reveal", "Motion_Mode", 1},
-        {"full frame without stabiliser", "Scope", 0},
-        {"3D relief", "Studio_3D", 1},
+        {"first frame makes the field grid", nullptr, 0}, {"direct", nullptr, 0},
+        {"scaled with blit", "Render_Scale", 3},          {"motion reveal", "Motion_Mode", 1},
+        {"full frame without stabiliser", "Scope", 0},    {"3D relief", "Studio_3D", 1},
     };
     double time = 0.0;
     for (const Path& path : paths) {
@@ -325,9 +323,10 @@ TEST(PassTimes, EveryDrawnFrameTimesItsEightSectionsAndReportsEveryThirtieth) {
     ASSERT_NE(std::fgets(line, sizeof(line), report), nullptr);
     std::fclose(report);
     float ms[8];
-    ASSERT_EQ(std::sscanf(line, "passes ms: stab %f fields %f hist %f pre %f state %f main %f blit %f debris %f", &ms[0],
-                          &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
-              8)
+    ASSERT_EQ(
+        std::sscanf(line, "passes ms: stab %f fields %f hist %f pre %f state %f main %f blit %f debris %f",
+                    &ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
+        8)
         << line;
     EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
 }

@@ -22,7 +22,8 @@ FFResult CreateProbe(CFFGLPlugin** instance) {
     return FF_SUCCESS;
 }
 
-const CFFGLPluginInfo registration(CreateProbe, PluginIdentity{"TPRB", "Probe", 2, 1, 1, 0, ff::TypeEffect, "", ""});
+const CFFGLPluginInfo registration(CreateProbe,
+                                   PluginIdentity{"TPRB", "Probe", 2, 1, 1, 0, ff::TypeEffect, "", ""});
 
 FFMixed Ptr(const void* pointer) {
     FFMixed mixed;
@@ -77,7 +78,8 @@ FFMixed InProcessHost::Call(FFUInt32 code, FFMixed input, FFInstanceID instance,
 ProbeEffect* InProcessHost::Instantiate() {
     const FFGLViewportStruct viewport{0, 0, width_, height_};
     const FFMixed result = Call(ff::InstantiateGL, Ptr(&viewport), nullptr, "instantiate");
-    if (result.UIntValue == FF_FAIL && result.PointerValue == reinterpret_cast<void*>(std::uintptr_t{FF_FAIL})) {
+    if (result.UIntValue == FF_FAIL &&
+        result.PointerValue == reinterpret_cast<void*>(std::uintptr_t{FF_FAIL})) {
         return nullptr;
     }
     return static_cast<ProbeEffect*>(static_cast<CFFGLPlugin*>(result.PointerValue));

@@ -31,7 +31,7 @@ struct ProbeRecipe {
     bool pre = false;        // EnablePre
     int preFixedWidth = 0;
     int preFixedHeight = 0;
-    bool state = false;      // EnableState
+    bool state = false;  // EnableState
     int stateIterations = 1;
 };
 void SetNextProbe(const ProbeRecipe& recipe);

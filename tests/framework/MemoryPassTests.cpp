@@ -1,8 +1,7 @@
 // Past frames, the pre pass and the state memory, driven through plugMain with effects that
 // switch them on.
-#include <gtest/gtest.h>
-
 #include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 

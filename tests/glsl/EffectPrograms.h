@@ -2,10 +2,10 @@
 // header and of Flow's parameter uniforms in front of the framework's assembled fragment code.
 #pragma once
 
-#include "ShaderAssembly.h"
-
 #include <string>
 #include <string_view>
+
+#include "ShaderAssembly.h"
 
 namespace orvtest {
 

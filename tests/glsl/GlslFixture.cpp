@@ -7,8 +7,7 @@ namespace orvtest {
 std::unique_ptr<testgl::GLHarness> GlslTest::harness_;
 std::string GlslTest::harnessError_;
 
-void GlslTest::SetUpTestSuite()
-{
+void GlslTest::SetUpTestSuite() {
     if (!harness_) harness_ = testgl::GLHarness::Create(&harnessError_);
 }
 
@@ -16,21 +15,19 @@ void GlslTest::TearDownTestSuite() { harness_.reset(); }
 
 void GlslTest::SetUp() { ASSERT_TRUE(harness_) << "no GL context: " << harnessError_; }
 
-GLuint GlslTest::BuildMain(const std::string& effectSource, const orv::fx::AssemblySwitches& switches)
-{
+GLuint GlslTest::BuildMain(const std::string& effectSource, const orv::fx::AssemblySwitches& switches) {
     return BuildFragment(MainProgram(effectSource, switches));
 }
 
-GLuint GlslTest::BuildFragment(const std::string& fragmentText)
-{
+GLuint GlslTest::BuildFragment(const std::string& fragmentText) {
     const GLuint program = harness_->BuildProgram(kEffectVertex, fragmentText);
     EXPECT_NE(program, 0u) << harness_->LastError();
     return program;
 }
 
-testgl::FloatImage GlslTest::Draw(GLuint program, int width, int height, std::vector<testgl::Uniform> uniforms,
-                                  std::vector<testgl::Sampler> samplers)
-{
+testgl::FloatImage GlslTest::Draw(GLuint program, int width, int height,
+                                  std::vector<testgl::Uniform> uniforms,
+                                  std::vector<testgl::Sampler> samplers) {
     uniforms.push_back({"maxUV", {1.0f, 1.0f}});
     const std::vector<std::string> active = harness_->ActiveUniforms(program);
     auto unusedAmbient = [&](const std::string& name) {
@@ -51,9 +48,9 @@ testgl::FloatImage GlslTest::Draw(GLuint program, int width, int height, std::ve
 
 void GlslTest::ExpectProbes(const std::vector<Probe>& probes, const std::string& preamble,
                             const std::vector<testgl::Uniform>& uniforms,
-                            const std::vector<testgl::Sampler>& samplers)
-{
-    std::string effect = preamble + "\nvoid main()\n{\n    int k = int(gl_FragCoord.x);\n    vec4 r = vec4(0.0);\n";
+                            const std::vector<testgl::Sampler>& samplers) {
+    std::string effect =
+        preamble + "\nvoid main()\n{\n    int k = int(gl_FragCoord.x);\n    vec4 r = vec4(0.0);\n";
     for (size_t i = 0; i < probes.size(); ++i)
         effect += "    if (k == " + std::to_string(i) + ") r = vec4(" + probes[i].expression + ");\n";
     effect += "    fragColor = r;\n}\n";
@@ -70,8 +67,7 @@ void GlslTest::ExpectProbes(const std::vector<Probe>& probes, const std::string&
     }
 }
 
-Vec4 PixelAt(const testgl::FloatImage& image, int x, int y)
-{
+Vec4 PixelAt(const testgl::FloatImage& image, int x, int y) {
     return {image.at(x, y, 0), image.at(x, y, 1), image.at(x, y, 2), image.at(x, y, 3)};
 }
 

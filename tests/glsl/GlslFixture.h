@@ -2,9 +2,6 @@
 // over a small RGBA32F target and reads the floats back.
 #pragma once
 
-#include "EffectPrograms.h"
-#include "GLHarness.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +9,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "EffectPrograms.h"
+#include "GLHarness.h"
 
 namespace orvtest {
 

@@ -1,14 +1,14 @@
 // Offline compile checks of the assembled programs with the reference GLSL front end, at the
 // version hosts on macOS offer (4.10 core): no GL context needed.
-#include "EffectPrograms.h"
-#include "LibraryShaders.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "EffectPrograms.h"
+#include "LibraryShaders.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ struct ValidatorResult {
     std::string log;
 };
 
-ValidatorResult Validate(const std::string& fragmentText, const std::string& name)
-{
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("orv_glsl_" + name + ".frag");
+ValidatorResult Validate(const std::string& fragmentText, const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orv_glsl_" + name + ".frag");
     std::ofstream(path) << fragmentText;
     const std::string command = std::string(ORV_GLSLANG_VALIDATOR) + " \"" + path.string() + "\" 2>&1";
     ValidatorResult result;
@@ -57,14 +57,12 @@ struct ProgramCase {
 
 class AssembledProgram : public ::testing::TestWithParam<ProgramCase> {};
 
-TEST_P(AssembledProgram, CompilesAt410Core)
-{
+TEST_P(AssembledProgram, CompilesAt410Core) {
     const ValidatorResult result = Validate(GetParam().text, GetParam().name);
     EXPECT_TRUE(result.compiled) << result.log;
 }
 
-orv::fx::AssemblySwitches AllOn()
-{
+orv::fx::AssemblySwitches AllOn() {
     orv::fx::AssemblySwitches switches;
     switches.genericInertia = switches.make3D = switches.motionReveal = switches.brand = true;
     return switches;
@@ -83,17 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                                           "out vec4 o;\nvoid main() { o = vec4(fxPow(2.0, 3.0)); }\n"}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
-TEST(StrandSource, IsReadForGenericInertiaAsHandlingBodyMotionItself)
-{
+TEST(StrandSource, IsReadForGenericInertiaAsHandlingBodyMotionItself) {
     EXPECT_FALSE(orvtest::FlowSwitches().genericInertia);
 }
 
 // Calls without a guarded overload must fail to compile rather than reach the unguarded built-in.
-TEST(UnguardedCall, FailsToCompileWithoutAWrapperOverload)
-{
+TEST(UnguardedCall, FailsToCompileWithoutAWrapperOverload) {
     for (const char* call : {"log(uv).x", "log2(vec4(uv, 1.0, 1.0)).x", "atan(uv, uv).x"}) {
-        const std::string effect = std::string("void main()\n{\n    vec2 uv = i_uv;\n    fragColor = vec4(") +
-                                   call + ");\n}\n";
+        const std::string effect =
+            std::string("void main()\n{\n    vec2 uv = i_uv;\n    fragColor = vec4(") + call + ");\n}\n";
         const ValidatorResult result = Validate(orvtest::MainProgram(effect, {}), "unguarded");
         EXPECT_FALSE(result.compiled) << call;
         EXPECT_NE(result.log.find("fx"), std::string::npos) << call << "\n" << result.log;

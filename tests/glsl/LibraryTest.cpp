@@ -1,11 +1,11 @@
 // Edge cases of the common library, run inside an assembled effect program.
-#include "GlslFixture.h"
-#include "NoiseReference.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "GlslFixture.h"
+#include "NoiseReference.h"
 
 namespace orvtest {
 namespace {
@@ -14,8 +14,7 @@ using LibraryTest = GlslTest;
 using testgl::Sampler;
 using testgl::Uniform;
 
-TEST_F(LibraryTest, SafePMBlanksBadPixelsAndLimitsColourToCoverage)
-{
+TEST_F(LibraryTest, SafePMBlanksBadPixelsAndLimitsColourToCoverage) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     ExpectProbes(
@@ -29,31 +28,36 @@ TEST_F(LibraryTest, SafePMBlanksBadPixelsAndLimitsColourToCoverage)
         {{"nanColour", {0.5f, nan, 0.5f, 1.0f}}, {"infColour", {0.1f, 0.1f, 0.1f, -inf}}});
 }
 
-TEST_F(LibraryTest, ColourHelpers)
-{
+TEST_F(LibraryTest, ColourHelpers) {
     const std::string preamble =
-        "vec4 hudProbe(vec3 col, float alpha, vec4 hud) { hudOver(col, alpha, hud); return vec4(col, alpha); }\n";
+        "vec4 hudProbe(vec3 col, float alpha, vec4 hud) { hudOver(col, alpha, hud); return vec4(col, alpha); "
+        "}\n";
     ExpectProbes(
         {
             {"outPM(vec3(2.0, 0.5, -1.0), 0.5)", {0.5f, 0.25f, 0, 0.5f}},
             {"outPM(vec3(1.0), 3.0)", {1, 1, 1, 1}},
             {"over(vec4(0.2, 0.0, 0.0, 0.5), vec4(0.0, 0.4, 0.0, 0.8))", {0.2f, 0.2f, 0, 0.9f}, 1e-6f},
             // Over nothing, the overlay's own straight colour and coverage.
-            {"hudProbe(vec3(0.1, 0.2, 0.3), 0.0, vec4(0.2, 0.1, 0.05, 0.5))", {0.4f, 0.2f, 0.1f, 0.5f}, 1e-6f},
+            {"hudProbe(vec3(0.1, 0.2, 0.3), 0.0, vec4(0.2, 0.1, 0.05, 0.5))",
+             {0.4f, 0.2f, 0.1f, 0.5f},
+             1e-6f},
             {"hudProbe(vec3(0.1, 0.2, 0.3), 0.0, vec4(0.0))", {0.1f, 0.2f, 0.3f, 0}, 1e-6f},
             {"hudProbe(vec3(1.0, 0.0, 0.0), 1.0, vec4(0.0, 0.5, 0.0, 0.5))", {0.5f, 0.5f, 0, 1}, 1e-6f},
-            {"vec4(grad4(0.5, vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1)), 0.0)", {0, 0.5f, 0.5f, 0}, 1e-6f},
+            {"vec4(grad4(0.5, vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1)), 0.0)",
+             {0, 0.5f, 0.5f, 0},
+             1e-6f},
             {"vec4(grad4(1.0, vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1)), 0.0)", {1, 1, 1, 0}},
             {"vec4(grad4(7.0, vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1)), 0.0)", {1, 1, 1, 0}},
             {"vec4(grad4(0.0, vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1)), 0.0)", {1, 0, 0, 0}},
             {"vec4(grad4(-3.0, vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1), vec3(1)), 0.0)", {1, 0, 0, 0}},
-            {"vec4(hex(0x3d5afe), luma(vec3(1.0, 0.5, 0.0)))", {61 / 255.f, 90 / 255.f, 254 / 255.f, 0.5925f}, 1e-6f},
+            {"vec4(hex(0x3d5afe), luma(vec3(1.0, 0.5, 0.0)))",
+             {61 / 255.f, 90 / 255.f, 254 / 255.f, 0.5925f},
+             1e-6f},
         },
         preamble);
 }
 
-TEST_F(LibraryTest, Coordinates)
-{
+TEST_F(LibraryTest, Coordinates) {
     ExpectProbes(
         {
             {"vec4(toP(vec2(0.5, 0.25)), toUV(vec2(1.0, 0.25)))", {1, 0.25f, 0.5f, 0.25f}, 1e-6f},
@@ -64,8 +68,7 @@ TEST_F(LibraryTest, Coordinates)
     ExpectProbes({{"vec4(ASPECT(), PX(), 0.0, 0.0)", {64, 1, 0, 0}}}, "", {{"resolution", {64, 0}}});
 }
 
-TEST_F(LibraryTest, SrcRGBOfTransparentInputIsBlack)
-{
+TEST_F(LibraryTest, SrcRGBOfTransparentInputIsBlack) {
     const testgl::Texture input = gl()->UploadFloat(2, 1, {0.7f, 0.3f, 0.9f, 0.0f, 0.2f, 0.1f, 0.05f, 0.5f});
     ExpectProbes(
         {
@@ -85,10 +88,10 @@ struct MaskCase {
     Vec4 expected;
 };
 
-TEST_F(LibraryTest, MaskAtFollowsScopeAndMaskSource)
-{
+TEST_F(LibraryTest, MaskAtFollowsScopeAndMaskSource) {
     const testgl::Texture input = gl()->UploadFloat(
-        4, 1, {0.9f, 0.9f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.6f, 0.6f, 0.6f, 1.0f, 0.1f, 0.1f, 0.1f, 0.5f});
+        4, 1,
+        {0.9f, 0.9f, 0.9f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 0.6f, 0.6f, 0.6f, 1.0f, 0.1f, 0.1f, 0.1f, 0.5f});
     const MaskCase cases[] = {
         {"full frame", 0.0f, 1.0f, {1, 1, 1, 1}},
         {"luma key", 1.0f, 1.0f, {0, 0.5f, 1, 0}},
@@ -101,32 +104,30 @@ TEST_F(LibraryTest, MaskAtFollowsScopeAndMaskSource)
         ExpectProbes({{"vec4(maskAt(vec2(0.125, 0.5)), maskAt(vec2(0.375, 0.5)), maskAt(vec2(0.625, 0.5)), "
                        "maskAt(vec2(0.875, 0.5)))",
                        c.expected, 1e-3f}},
-                     "",
-                     {{"Scope", {c.scope}}, {"Mask_Source", {c.maskSource}}, {"Luma_Key", {lumaKey}}},
+                     "", {{"Scope", {c.scope}}, {"Mask_Source", {c.maskSource}}, {"Luma_Key", {lumaKey}}},
                      {{"inputTexture", input.name}});
     };
     for (const MaskCase& c : cases) expectMask(c, 0.5f);
     expectMask(zeroKey, 0.0f);
 }
 
-TEST_F(LibraryTest, EchoAtSendsEveryOtherIndexToTheOldestFrame)
-{
+TEST_F(LibraryTest, EchoAtSendsEveryOtherIndexToTheOldestFrame) {
     const testgl::Texture e0 = gl()->Fill(1, 1, 0.1f, 0, 0, 1);
     const testgl::Texture e1 = gl()->Fill(1, 1, 0.2f, 0, 0, 1);
     const testgl::Texture e2 = gl()->Fill(1, 1, 0.3f, 0, 0, 1);
     const testgl::Texture e3 = gl()->Fill(1, 1, 0.4f, 0, 0, 1);
     ExpectProbes(
         {
-            {"vec4(echoAt(0, vec2(0.5)).r, echoAt(1, vec2(0.5)).r, echoAt(2, vec2(0.5)).r, echoAt(3, vec2(0.5)).r)",
-             {0.1f, 0.2f, 0.3f, 0.4f}, 1e-6f},
+            {"vec4(echoAt(0, vec2(0.5)).r, echoAt(1, vec2(0.5)).r, echoAt(2, vec2(0.5)).r, echoAt(3, "
+             "vec2(0.5)).r)",
+             {0.1f, 0.2f, 0.3f, 0.4f},
+             1e-6f},
             {"vec4(echoAt(7, vec2(0.5)).r, echoAt(-1, vec2(0.5)).r, 0.0, 0.0)", {0.4f, 0.4f, 0, 0}, 1e-6f},
         },
-        "", {},
-        {{"echoTex0", e0.name}, {"echoTex1", e1.name}, {"echoTex2", e2.name}, {"echoTex3", e3.name}});
+        "", {}, {{"echoTex0", e0.name}, {"echoTex1", e1.name}, {"echoTex2", e2.name}, {"echoTex3", e3.name}});
 }
 
-TEST_F(LibraryTest, CellReadsStayOnTheTexture)
-{
+TEST_F(LibraryTest, CellReadsStayOnTheTexture) {
     std::vector<float> cells;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) cells.insert(cells.end(), {float(x), float(y), 0.0f, 1.0f});
@@ -143,8 +144,7 @@ TEST_F(LibraryTest, CellReadsStayOnTheTexture)
         "", {}, {{"stateTex", memory.name}, {"preTex", memory.name}});
 }
 
-TEST_F(LibraryTest, PhysicsReadOutsInAspectSpace)
-{
+TEST_F(LibraryTest, PhysicsReadOutsInAspectSpace) {
     const testgl::Texture phys = gl()->Fill(2, 2, 0.1f, 0.2f, 0.3f, 0.4f);
     ExpectProbes(
         {
@@ -155,12 +155,12 @@ TEST_F(LibraryTest, PhysicsReadOutsInAspectSpace)
         "", {{"resolution", {200, 100}}, {"Inertia", {1.5f}}}, {{"physField", phys.name}});
 }
 
-TEST_F(LibraryTest, FieldGradientPointsUpTheMaskInUvUnits)
-{
+TEST_F(LibraryTest, FieldGradientPointsUpTheMaskInUvUnits) {
     // r rises along x, b falls along y, a is flat; linear between texel centres.
     std::vector<float> texels;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) texels.insert(texels.end(), {(x + 0.5f) / 8, 0, 1 - (y + 0.5f) / 8, 0.25f});
+        for (int x = 0; x < 8; ++x)
+            texels.insert(texels.end(), {(x + 0.5f) / 8, 0, 1 - (y + 0.5f) / 8, 0.25f});
     const testgl::Texture mask = gl()->UploadFloat(8, 8, texels);
     ExpectProbes(
         {
@@ -170,8 +170,7 @@ TEST_F(LibraryTest, FieldGradientPointsUpTheMaskInUvUnits)
         "", {{"fieldTexel", {1.0f / 8, 1.0f / 8}}}, {{"maskField", mask.name}});
 }
 
-TEST_F(LibraryTest, HashesAndFbmStayInTheUnitInterval)
-{
+TEST_F(LibraryTest, HashesAndFbmStayInTheUnitInterval) {
     // 16384 points spread over large positive and negative coordinates.
     const std::string effect = R"(
 uniform float pick;
@@ -200,8 +199,7 @@ void main()
     }
 }
 
-TEST_F(LibraryTest, HashesMatchTheReference)
-{
+TEST_F(LibraryTest, HashesMatchTheReference) {
     // Large products before the last fract leave a few ulps of room between GPU and CPU; a wrong
     // constant or swizzle lands far outside it.
     std::vector<Probe> probes;
@@ -210,25 +208,28 @@ TEST_F(LibraryTest, HashesMatchTheReference)
         const auto h32 = Hash32(x, y);
         char point[64];
         std::snprintf(point, sizeof point, "(vec2(%.9g, %.9g) + zero)", x, y);
-        probes.push_back({std::string("vec4(hash11(") + point + ".x), hash21(" + point + "), hash22(" + point + "))",
-                          {Hash11(x), Hash21(x, y), h22[0], h22[1]}, 5e-3f});
-        probes.push_back({std::string("vec4(hash32(") + point + "), 0.0)", {h32[0], h32[1], h32[2], 0}, 5e-3f});
+        probes.push_back(
+            {std::string("vec4(hash11(") + point + ".x), hash21(" + point + "), hash22(" + point + "))",
+             {Hash11(x), Hash21(x, y), h22[0], h22[1]},
+             5e-3f});
+        probes.push_back(
+            {std::string("vec4(hash32(") + point + "), 0.0)", {h32[0], h32[1], h32[2], 0}, 5e-3f});
     }
     ExpectProbes(probes, "uniform float zero;\n", {{"zero", {0.0f}}});
 }
 
-TEST_F(LibraryTest, ValueNoiseMeetsTheHashOnLatticePoints)
-{
-    ExpectProbes({{"vec4(vnoise(vec2(3.0, -5.0)) - hash21(vec2(3.0, -5.0)), vnoise(vec2(17.0, 2.0)) - "
-                   "hash21(vec2(17.0, 2.0)), fbm3(vec3(0.2, 0.4, 0.6)) >= 0.0 ? 0.0 : 1.0, 0.0)",
-                   {0, 0, 0, 0}, 1e-6f}});
+TEST_F(LibraryTest, ValueNoiseMeetsTheHashOnLatticePoints) {
+    ExpectProbes(
+        {{"vec4(vnoise(vec2(3.0, -5.0)) - hash21(vec2(3.0, -5.0)), vnoise(vec2(17.0, 2.0)) - "
+          "hash21(vec2(17.0, 2.0)), fbm3(vec3(0.2, 0.4, 0.6)) >= 0.0 ? 0.0 : 1.0, 0.0)",
+          {0, 0, 0, 0},
+          1e-6f}});
 }
 
-TEST_F(LibraryTest, SimplexNoiseMatchesTheReference)
-{
+TEST_F(LibraryTest, SimplexNoiseMatchesTheReference) {
     const Vec4 points[] = {
-        {0.3f, 0.7f, 0.1f, 0}, {-2.4f, 5.3f, 1.7f, 0}, {10.1f, -3.3f, 0.45f, 0},
-        {123.4f, 56.7f, 8.9f, 0}, {0.5f, 0.5f, 0.5f, 0}, {-0.71f, -0.13f, 3.9f, 0},
+        {0.3f, 0.7f, 0.1f, 0},    {-2.4f, 5.3f, 1.7f, 0}, {10.1f, -3.3f, 0.45f, 0},
+        {123.4f, 56.7f, 8.9f, 0}, {0.5f, 0.5f, 0.5f, 0},  {-0.71f, -0.13f, 3.9f, 0},
     };
     std::vector<Probe> probes;
     int nonZero = 0;
@@ -236,7 +237,8 @@ TEST_F(LibraryTest, SimplexNoiseMatchesTheReference)
         const float expected = SimplexNoise3(p[0], p[1], p[2]);
         nonZero += std::fabs(expected) > 0.05f;
         char expression[128];
-        std::snprintf(expression, sizeof expression, "snoise(vec3(%.9g, %.9g, %.9g) + zero)", p[0], p[1], p[2]);
+        std::snprintf(expression, sizeof expression, "snoise(vec3(%.9g, %.9g, %.9g) + zero)", p[0], p[1],
+                      p[2]);
         probes.push_back({expression, {expected, expected, expected, expected}, 2e-4f});
     }
     EXPECT_GE(nonZero, 4) << "the reference should give a spread of values at these points";

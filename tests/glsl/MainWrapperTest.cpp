@@ -1,9 +1,9 @@
 // The generated mains around an effect: inertial displacement, 3D relief, motion reveal, and the
 // clamps of the pre and state programs.
-#include "GlslFixture.h"
-
 #include <cmath>
 #include <limits>
+
+#include "GlslFixture.h"
 
 namespace orvtest {
 namespace {
@@ -29,8 +29,7 @@ struct ShiftCase {
     float shiftX, shiftY;
 };
 
-TEST_F(MainWrapperTest, GenericInertiaMovesTheEffectWithDeadZoneAndCap)
-{
+TEST_F(MainWrapperTest, GenericInertiaMovesTheEffectWithDeadZoneAndCap) {
     orv::fx::AssemblySwitches switches;
     switches.genericInertia = orv::fx::NeedsGenericInertia(kShiftEffect);
     ASSERT_TRUE(switches.genericInertia);
@@ -47,10 +46,9 @@ TEST_F(MainWrapperTest, GenericInertiaMovesTheEffectWithDeadZoneAndCap)
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(c.what);
         const testgl::Texture phys = gl()->Fill(1, 1, 0.5f, 0.5f, c.dx, c.dy);
-        const testgl::FloatImage image =
-            Draw(program, 1, 1,
-                 {{"Inertia", {c.inertia}}, {"fxInertiaPre", {0.0f}}, {"resolution", {160, 90}}},
-                 {{"physField", phys.name}});
+        const testgl::FloatImage image = Draw(
+            program, 1, 1, {{"Inertia", {c.inertia}}, {"fxInertiaPre", {0.0f}}, {"resolution", {160, 90}}},
+            {{"physField", phys.name}});
         ASSERT_FALSE(image.rgba.empty());
         EXPECT_NEAR(image.at(0, 0, 0), c.shiftX, 1e-6f);
         EXPECT_NEAR(image.at(0, 0, 1), c.shiftY, 1e-6f);
@@ -67,21 +65,19 @@ TEST_F(MainWrapperTest, GenericInertiaMovesTheEffectWithDeadZoneAndCap)
     EXPECT_NEAR(image.at(0, 0, 1), -0.01f, 1e-6f);
 }
 
-TEST_F(MainWrapperTest, Studio3DAtOrBelowThresholdLeavesTheEffectColour)
-{
+TEST_F(MainWrapperTest, Studio3DAtOrBelowThresholdLeavesTheEffectColour) {
     orv::fx::AssemblySwitches switches;
     switches.make3D = true;
     const GLuint program = BuildMain(kColourEffect, switches);
     ASSERT_NE(program, 0u);
     const testgl::Texture fullFrame = gl()->Fill(4, 4, 1, 1, 1, 1);
     auto draw = [&](float studio3D, Vec4 colour) {
-        const testgl::FloatImage image =
-            Draw(program, 1, 1,
-                 {{"Studio_3D", {studio3D}},
-                  {"effectColour", {colour[0], colour[1], colour[2], colour[3]}},
-                  {"fieldTexel", {0.25f, 0.25f}},
-                  {"resolution", {64, 64}}},
-                 {{"maskField", fullFrame.name}});
+        const testgl::FloatImage image = Draw(program, 1, 1,
+                                              {{"Studio_3D", {studio3D}},
+                                               {"effectColour", {colour[0], colour[1], colour[2], colour[3]}},
+                                               {"fieldTexel", {0.25f, 0.25f}},
+                                               {"resolution", {64, 64}}},
+                                              {{"maskField", fullFrame.name}});
         return image.rgba.empty() ? Vec4{-1, -1, -1, -1} : PixelAt(image, 0, 0);
     };
     const Vec4 colour{0.3f, 0.2f, 0.1f, 0.6f};
@@ -101,8 +97,7 @@ struct RevealCase {
     Vec4 expected;
 };
 
-TEST_F(MainWrapperTest, MotionRevealShowsTheInputWhereNothingMoves)
-{
+TEST_F(MainWrapperTest, MotionRevealShowsTheInputWhereNothingMoves) {
     orv::fx::AssemblySwitches switches;
     switches.motionReveal = true;
     const GLuint program = BuildMain(kColourEffect, switches);
@@ -111,10 +106,8 @@ TEST_F(MainWrapperTest, MotionRevealShowsTheInputWhereNothingMoves)
 
     const Vec4 effect{0.1f, 0.2f, 0.3f, 0.4f};
     const RevealCase cases[] = {
-        {"still scene", 1, 1, 0.0f, {0.5f, 0.6f, 0.7f, 1.0f}},
-        {"moving scene", 1, 1, 0.5f, effect},
-        {"half reveal", 1, 0.5f, 0.0f, {0.3f, 0.4f, 0.5f, 0.7f}},
-        {"reveal off", 0, 1, 0.0f, effect},
+        {"still scene", 1, 1, 0.0f, {0.5f, 0.6f, 0.7f, 1.0f}},    {"moving scene", 1, 1, 0.5f, effect},
+        {"half reveal", 1, 0.5f, 0.0f, {0.3f, 0.4f, 0.5f, 0.7f}}, {"reveal off", 0, 1, 0.0f, effect},
         {"Motion at the threshold", 1, 0.001f, 0.0f, effect},
     };
     for (const RevealCase& c : cases) {
@@ -145,8 +138,7 @@ struct ClampCase {
     Vec4 state;
 };
 
-TEST_F(MainWrapperTest, PreAndStateOutputsStayStorable)
-{
+TEST_F(MainWrapperTest, PreAndStateOutputsStayStorable) {
     const GLuint pre = BuildFragment(PreProgram(kSideEffect));
     const GLuint state = BuildFragment(StateProgram(kSideEffect));
     ASSERT_NE(pre, 0u);

@@ -16,47 +16,43 @@ float Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2
 float Fract(float x) { return x - std::floor(x); }
 
 // p3 = fract(p.xyx * scale)
-Vec3 Seed(float x, float y, const Vec3& scale) { return {Fract(x * scale[0]), Fract(y * scale[1]), Fract(x * scale[2])}; }
+Vec3 Seed(float x, float y, const Vec3& scale) {
+    return {Fract(x * scale[0]), Fract(y * scale[1]), Fract(x * scale[2])};
+}
 
-Vec3 Shift(const Vec3& p3, const Vec3& swizzled)
-{
+Vec3 Shift(const Vec3& p3, const Vec3& swizzled) {
     const float d = Dot(p3, {swizzled[0] + 33.33f, swizzled[1] + 33.33f, swizzled[2] + 33.33f});
     return {p3[0] + d, p3[1] + d, p3[2] + d};
 }
 
 }  // namespace
 
-float Hash11(float p)
-{
+float Hash11(float p) {
     p = Fract(p * 0.1031f);
     p *= p + 33.33f;
     p *= p + p;
     return Fract(p);
 }
 
-float Hash21(float x, float y)
-{
+float Hash21(float x, float y) {
     Vec3 p3 = Seed(x, y, {0.1031f, 0.1031f, 0.1031f});
     p3 = Shift(p3, {p3[1], p3[2], p3[0]});
     return Fract((p3[0] + p3[1]) * p3[2]);
 }
 
-std::array<float, 2> Hash22(float x, float y)
-{
+std::array<float, 2> Hash22(float x, float y) {
     Vec3 p3 = Seed(x, y, {0.1031f, 0.1030f, 0.0973f});
     p3 = Shift(p3, {p3[1], p3[2], p3[0]});
     return {Fract((p3[0] + p3[1]) * p3[2]), Fract((p3[0] + p3[2]) * p3[1])};
 }
 
-std::array<float, 3> Hash32(float x, float y)
-{
+std::array<float, 3> Hash32(float x, float y) {
     Vec3 p3 = Seed(x, y, {0.1031f, 0.1030f, 0.0973f});
     p3 = Shift(p3, {p3[1], p3[0], p3[2]});
     return {Fract((p3[0] + p3[1]) * p3[2]), Fract((p3[0] + p3[2]) * p3[1]), Fract((p3[1] + p3[2]) * p3[0])};
 }
 
-float SimplexNoise3(float x, float y, float z)
-{
+float SimplexNoise3(float x, float y, float z) {
     const Vec3 v{x, y, z};
 
     // Skew into the simplex grid and find the cell origin.

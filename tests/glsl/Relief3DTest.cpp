@@ -6,8 +6,7 @@ namespace {
 
 class Relief3DTest : public GlslTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GlslTest::SetUp();
         ambient_.insert({"fieldTexel", "resolution", "maskField", "physField", "inputTexture"});
     }
@@ -16,8 +15,7 @@ protected:
     testgl::Texture FlatField() { return gl()->Fill(4, 4, 1, 1, 1, 1); }
 
     // Mask and both blurs rise along x, so the wide mask crosses the rim tube's level at x = 0.57.
-    testgl::Texture RampField()
-    {
+    testgl::Texture RampField() {
         std::vector<float> texels;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -27,8 +25,7 @@ protected:
         return gl()->UploadFloat(16, 16, texels);
     }
 
-    void ExpectRelief(const std::vector<Probe>& probes, const testgl::Texture& field)
-    {
+    void ExpectRelief(const std::vector<Probe>& probes, const testgl::Texture& field) {
         ExpectProbes(probes, "", {{"fieldTexel", {1.0f / 16, 1.0f / 16}}, {"resolution", {64, 64}}},
                      {{"maskField", field.name},
                       {"physField", gl()->Fill(1, 1, 0, 0, 0, 0).name},
@@ -36,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(Relief3DTest, FlatFieldLeavesColourUnchanged)
-{
+TEST_F(Relief3DTest, FlatFieldLeavesColourUnchanged) {
     ExpectRelief(
         {
             {"vec4(vol3D(vec3(0.2, 0.5, 0.8), vec2(0.5), 0.3), 0.0)", {0.2f, 0.5f, 0.8f, 0}, 1e-5f},
@@ -47,8 +43,7 @@ TEST_F(Relief3DTest, FlatFieldLeavesColourUnchanged)
         FlatField());
 }
 
-TEST_F(Relief3DTest, VolumeLightingNeedsStrengthAboveTheThreshold)
-{
+TEST_F(Relief3DTest, VolumeLightingNeedsStrengthAboveTheThreshold) {
     const std::string lit = "vec4(vol3D(vec3(0.2, 0.5, 0.8), vec2(0.5, 0.5), 1.0), 0.0)";
     ExpectRelief({{"vec4(vol3D(vec3(0.2, 0.5, 0.8), vec2(0.5, 0.5), 0.001), 0.0)", {0.2f, 0.5f, 0.8f, 0}},
                   // On the ramp the same call at full strength must change the colour.
@@ -56,25 +51,28 @@ TEST_F(Relief3DTest, VolumeLightingNeedsStrengthAboveTheThreshold)
                  RampField());
 }
 
-TEST_F(Relief3DTest, ZeroStrengthsReturnTheEffectWhereItCovers)
-{
+TEST_F(Relief3DTest, ZeroStrengthsReturnTheEffectWhereItCovers) {
     ExpectRelief(
         {
-            {"make3DPM(vec4(0.3, 0.2, 0.1, 0.6), vec2(0.57, 0.5), 0.0, 0.0, 0.0)", {0.3f, 0.2f, 0.1f, 0.6f}, 1e-5f},
-            {"make3DPM(vec4(0.9, 0.1, 0.5, 1.0), vec2(0.3, 0.5), 0.0, 0.0, 0.0)", {0.9f, 0.1f, 0.5f, 1}, 1e-5f},
-            {"make3DPM(vec4(0.02, 0.0, 0.0, 0.0002), vec2(0.8, 0.5), 0.0, 0.0, 0.0)", {0.02f, 0, 0, 0.0002f}, 1e-5f},
+            {"make3DPM(vec4(0.3, 0.2, 0.1, 0.6), vec2(0.57, 0.5), 0.0, 0.0, 0.0)",
+             {0.3f, 0.2f, 0.1f, 0.6f},
+             1e-5f},
+            {"make3DPM(vec4(0.9, 0.1, 0.5, 1.0), vec2(0.3, 0.5), 0.0, 0.0, 0.0)",
+             {0.9f, 0.1f, 0.5f, 1},
+             1e-5f},
+            {"make3DPM(vec4(0.02, 0.0, 0.0, 0.0002), vec2(0.8, 0.5), 0.0, 0.0, 0.0)",
+             {0.02f, 0, 0, 0.0002f},
+             1e-5f},
         },
         RampField());
 }
 
-TEST_F(Relief3DTest, FullFrameShadowCoversTransparentParts)
-{
+TEST_F(Relief3DTest, FullFrameShadowCoversTransparentParts) {
     // Studio_3D at 1: relief 0.9, edge 0.6, shadow 0.7. No outline, so no edge either.
     ExpectRelief({{"make3DPM(vec4(0.0), vec2(0.5), 0.9, 0.6, 0.7)", {0, 0, 0, 0.63f}, 1e-5f}}, FlatField());
 }
 
-TEST_F(Relief3DTest, RimTubeNeedsWidthAndTheOutline)
-{
+TEST_F(Relief3DTest, RimTubeNeedsWidthAndTheOutline) {
     const char* tail = "vec3(0.2), vec3(0.8), vec3(1.0), 0.9, 0.35, 0.0)";
     ExpectRelief(
         {

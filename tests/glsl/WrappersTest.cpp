@@ -7,8 +7,7 @@ namespace {
 
 using WrappersTest = GlslTest;
 
-TEST_F(WrappersTest, BadArgumentsGiveFiniteValues)
-{
+TEST_F(WrappersTest, BadArgumentsGiveFiniteValues) {
     ExpectProbes({
         {"pow(-2.0, 2.0)", {0, 0, 0, 0}, 1e-6f},
         {"pow(0.0, 0.5)", {1e-15f, 1e-15f, 1e-15f, 1e-15f}, 1e-18f},
@@ -20,23 +19,24 @@ TEST_F(WrappersTest, BadArgumentsGiveFiniteValues)
         {"vec4(log2(vec3(8.0, 0.0, 0.5)), 0.0)", {3, -99.6578f, -1, 0}, 1e-3f},
         {"atan(0.0, 0.0)", {0, 0, 0, 0}},
         {"vec4(atan(1.0, -1.0), atan(1.0), atan(-1e-21, 1e-21), atan(0.0, -1.0))",
-         {2.3561945f, 0.7853982f, 0, 3.1415927f}, 1e-5f},
+         {2.3561945f, 0.7853982f, 0, 3.1415927f},
+         1e-5f},
     });
 }
 
-TEST_F(WrappersTest, ZeroVectorsNormaliseToAFixedDirection)
-{
+TEST_F(WrappersTest, ZeroVectorsNormaliseToAFixedDirection) {
     ExpectProbes({
         {"vec4(normalize(vec2(0.0)), 7.0, 7.0)", {0, 0, 7, 7}},
         {"vec4(normalize(vec3(0.0)), 7.0)", {0, 0, 1, 7}},
         {"normalize(vec4(0.0))", {0, 0, 0, 0}},
         {"vec4(normalize(vec3(3.0, 0.0, 4.0)), 0.0)", {0.6f, 0, 0.8f, 0}, 1e-6f},
-        {"vec4(normalize(vec2(0.0, -2.0)), normalize(vec4(0.0, 0.0, 0.0, 5.0)).w, 0.0)", {0, -1, 1, 0}, 1e-6f},
+        {"vec4(normalize(vec2(0.0, -2.0)), normalize(vec4(0.0, 0.0, 0.0, 5.0)).w, 0.0)",
+         {0, -1, 1, 0},
+         1e-6f},
     });
 }
 
-TEST_F(WrappersTest, SmoothstepAcceptsEqualAndReversedEdges)
-{
+TEST_F(WrappersTest, SmoothstepAcceptsEqualAndReversedEdges) {
     ExpectProbes({
         {"smoothstep(0.5, 0.5, 0.5)", {1, 1, 1, 1}},
         {"smoothstep(0.5, 0.5, 0.4)", {0, 0, 0, 0}},
@@ -44,10 +44,13 @@ TEST_F(WrappersTest, SmoothstepAcceptsEqualAndReversedEdges)
         {"smoothstep(0.0, 1.0, vec4(-1.0, 0.25, 0.5, 2.0))", {0, 0.15625f, 0.5f, 1}, 1e-6f},
         // Per component: a hard step, a falling step and two ordinary ramps side by side.
         {"smoothstep(vec4(0.5, 1.0, 0.0, 0.0), vec4(0.5, 0.0, 1.0, 1.0), vec4(0.5, 0.25, 0.5, 2.0))",
-         {1, 0.84375f, 0.5f, 1}, 1e-6f},
+         {1, 0.84375f, 0.5f, 1},
+         1e-6f},
         {"vec4(smoothstep(vec3(0.2), vec3(0.2), vec3(0.1, 0.2, 0.3)), 0.0)", {0, 1, 1, 0}},
-        {"vec4(smoothstep(vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(0.5, 0.75)), smoothstep(0.0, 2.0, vec2(1.0, 3.0)))",
-         {0.5f, 0.15625f, 0.5f, 1}, 1e-6f},
+        {"vec4(smoothstep(vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(0.5, 0.75)), smoothstep(0.0, 2.0, vec2(1.0, "
+         "3.0)))",
+         {0.5f, 0.15625f, 0.5f, 1},
+         1e-6f},
         {"vec4(smoothstep(1.0, 0.0, vec3(0.0, 1.0, 0.5)), 0.0)", {1, 0, 0.5f, 0}, 1e-6f},
     });
 }

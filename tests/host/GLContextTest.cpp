@@ -1,9 +1,8 @@
-#include "GLContext.h"
-
 #include <GL/glew.h>
-#include "Platform.h"
-
 #include <gtest/gtest.h>
+
+#include "GLContext.h"
+#include "Platform.h"
 
 namespace {
 

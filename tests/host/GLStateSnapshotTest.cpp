@@ -1,11 +1,11 @@
+#include <GL/glew.h>
+
+#include <functional>
+
 #include "FixtureShaders.h"
 #include "GLStateContract.h"
 #include "GLStateSnapshot.h"
 #include "GLTestContext.h"
-
-#include <GL/glew.h>
-
-#include <functional>
 
 namespace {
 
@@ -75,18 +75,28 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
     const Case cases[] = {
         {[&] { glUseProgram(program_); }, [] { glUseProgram(0); },
          [&] { return "current program: expected 0, found " + name(program_); }},
-        {[&] { glActiveTexture(GL_TEXTURE2); glBindTexture(GL_TEXTURE_2D_ARRAY, texture_); glActiveTexture(GL_TEXTURE0); },
-         [] { glActiveTexture(GL_TEXTURE2); glBindTexture(GL_TEXTURE_2D_ARRAY, 0); glActiveTexture(GL_TEXTURE0); },
+        {[&] {
+             glActiveTexture(GL_TEXTURE2);
+             glBindTexture(GL_TEXTURE_2D_ARRAY, texture_);
+             glActiveTexture(GL_TEXTURE0);
+         },
+         [] {
+             glActiveTexture(GL_TEXTURE2);
+             glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+             glActiveTexture(GL_TEXTURE0);
+         },
          [&] { return "texture unit 2 2D array binding: expected 0, found " + name(texture_); }},
         {[] { glActiveTexture(GL_TEXTURE3); }, [] { glActiveTexture(GL_TEXTURE0); },
          [] { return std::string("active texture unit: expected GL_TEXTURE0, found GL_TEXTURE3"); }},
         {[] { glViewport(1, 2, 3, 4); }, [] {},
          [] { return std::string("viewport: expected (0, 0, 64, 32), found (1, 2, 3, 4)"); }},
-        {[&] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_); }, [] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0); },
+        {[&] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_); },
+         [] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0); },
          [&] { return "draw framebuffer: expected 0, found " + name(framebuffer_); }},
         {[&] { glBindBuffer(GL_UNIFORM_BUFFER, buffer_); }, [] { glBindBuffer(GL_UNIFORM_BUFFER, 0); },
          [&] { return "uniform buffer binding: expected 0, found " + name(buffer_); }},
-        {[&] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_); }, [] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0); },
+        {[&] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer_); },
+         [] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0); },
          [&] { return "element array (vertex array 0) buffer binding: expected 0, found " + name(buffer_); }},
         {[&] { glBindVertexArray(vertexArray_); }, [] { glBindVertexArray(0); },
          [&] { return "vertex array: expected 0, found " + name(vertexArray_); }},
@@ -99,8 +109,12 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
          [] { return std::string("depth mask: expected on, found off"); }},
         {[] { glDepthFunc(GL_LEQUAL); }, [] { glDepthFunc(GL_LESS); },
          [] { return std::string("depth function: expected GL_LESS, found GL_LEQUAL"); }},
-        {[] { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE); }, [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); },
-         [] { return std::string("colour mask (r, g, b, a): expected (on, on, on, on), found (on, off, on, on)"); }},
+        {[] { glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE); },
+         [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); },
+         [] {
+             return std::string(
+                 "colour mask (r, g, b, a): expected (on, on, on, on), found (on, off, on, on)");
+         }},
         {[] { glFrontFace(GL_CW); }, [] { glFrontFace(GL_CCW); },
          [] { return std::string("front face: expected GL_CCW, found GL_CW"); }},
         {[] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); },
@@ -116,7 +130,8 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
         EXPECT_EQ(host::GLStateDifferences(baseline, changed), std::vector<std::string>{c.expected()});
         c.undo();
         glViewport(0, 0, 64, 32);
-        EXPECT_EQ(host::GLStateDifferences(baseline, host::GLStateSnapshot::Current()), std::vector<std::string>{})
+        EXPECT_EQ(host::GLStateDifferences(baseline, host::GLStateSnapshot::Current()),
+                  std::vector<std::string>{})
             << "after undoing: " << c.expected();
     }
 }
@@ -138,7 +153,8 @@ TEST_F(GLStateTest, ElementArrayIsReadFromVertexArrayZero) {
     EXPECT_EQ(activeUnit, GL_TEXTURE5) << "capturing changed the active unit";
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
-    EXPECT_EQ(host::GLStateDifferences(baseline, host::GLStateSnapshot::Current()), std::vector<std::string>{});
+    EXPECT_EQ(host::GLStateDifferences(baseline, host::GLStateSnapshot::Current()),
+              std::vector<std::string>{});
 }
 
 TEST_F(GLStateTest, ContractCheckKeepsTheHostsFramebufferAndViewport) {

@@ -1,12 +1,12 @@
 // One GL context shared by the GL tests of this program, current at the start of each test.
 #pragma once
 
-#include "GLContext.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "GLContext.h"
 
 class GLTest : public ::testing::Test {
 protected:

@@ -1,15 +1,15 @@
+#include <GL/glew.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "FFGLValues.h"
 #include "FixtureProbe.h"
 #include "GLTestContext.h"
 #include "Plugin.h"
 #include "PluginInstance.h"
 #include "PluginLibrary.h"
-
-#include <GL/glew.h>
-
-#include <cmath>
-#include <functional>
-#include <limits>
 
 namespace {
 
@@ -30,8 +30,8 @@ host::Picture Pattern(std::uint32_t width, std::uint32_t height) {
     return picture;
 }
 
-host::Picture Uniform(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                      std::uint8_t a) {
+host::Picture Uniform(std::uint32_t width, std::uint32_t height, std::uint8_t r, std::uint8_t g,
+                      std::uint8_t b, std::uint8_t a) {
     host::Picture picture = host::Picture::Blank(width, height);
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
         picture.rgba[i] = r, picture.rgba[i + 1] = g, picture.rgba[i + 2] = b, picture.rgba[i + 3] = a;
@@ -58,7 +58,8 @@ protected:
         library_ = host::PluginLibrary::Load(ORV_HOST_FIXTURE_EFFECT, &error);
         ASSERT_TRUE(library_) << error;
         callLog_ = reinterpret_cast<FixtureCallLogFunction>(library_->Symbol("FixtureCallLog"));
-        clearCallLog_ = reinterpret_cast<FixtureClearCallLogFunction>(library_->Symbol("FixtureClearCallLog"));
+        clearCallLog_ =
+            reinterpret_cast<FixtureClearCallLogFunction>(library_->Symbol("FixtureClearCallLog"));
         lastFrame_ = reinterpret_cast<FixtureLastFrameFunction>(library_->Symbol("FixtureLastFrame"));
         ASSERT_TRUE(callLog_ && clearCallLog_ && lastFrame_);
         clearCallLog_();
@@ -292,7 +293,8 @@ TEST_F(PluginDriverTest, ResizeRemakesTheOutputAndTellsThePlugin) {
     ASSERT_TRUE(instance->ProcessFrame(input, {}, &error)) << error;
     host::Picture output;
     ASSERT_TRUE(instance->ReadOutput(&output, &error)) << error;
-    EXPECT_EQ(output.rgba, Uniform(16, 12, 40, 80, 120, 200).rgba) << "the viewport covers the whole new output";
+    EXPECT_EQ(output.rgba, Uniform(16, 12, 40, 80, 120, 200).rgba)
+        << "the viewport covers the whole new output";
 
     EXPECT_FALSE(instance->Resize(0, 5, &error));
     EXPECT_NE(error.find("output size 0 x 5"), std::string::npos) << error;
@@ -357,40 +359,59 @@ TEST_F(PluginDriverTest, BadRequestsFailWithAReason) {
         {"index out of range", [&](std::string* e) { return instance->SetParameter(99, 1.0f, e); },
          "parameter index 99 is out of range (the plug-in has 2 parameters)"},
         {"NaN", [&](std::string* e) { return instance->SetParameter(0, nan, e); }, "is not a finite value"},
-        {"infinity", [&](std::string* e) { return instance->SetParameter(0, infinity, e); }, "is not a finite value"},
+        {"infinity", [&](std::string* e) { return instance->SetParameter(0, infinity, e); },
+         "is not a finite value"},
         {"unknown name", [&](std::string* e) { return instance->SetParameter("Nope", 1.0f, e); },
          "no parameter named 'Nope'"},
         {"text to a number", [&](std::string* e) { return instance->SetParameterText(0, "x", e); },
          "parameter 0 'Gain' takes a number, not text"},
-        {"text of a number", [&](std::string* e) { return instance->GetParameterText(0, &text, e); }, "holds a number"},
+        {"text of a number", [&](std::string* e) { return instance->GetParameterText(0, &text, e); },
+         "holds a number"},
         {"refused by the plug-in", [&](std::string* e) { return instance->SetParameter(0, 5.0f, e); },
          "parameter 0 'Gain': code 8 (set parameter) failed"},
-        {"get into nowhere", [&](std::string* e) { return instance->GetParameter(0, nullptr, e); }, "no place"},
-        {"empty picture", [&](std::string* e) { return instance->ProcessFrame({}, {}, e); }, "picture is empty"},
-        {"NaN time", [&](std::string* e) { return instance->ProcessTexture(nullptr, {nan, 120, 0}, e); },
+        {"get into nowhere", [&](std::string* e) { return instance->GetParameter(0, nullptr, e); },
+         "no place"},
+        {"empty picture", [&](std::string* e) { return instance->ProcessFrame({}, {}, e); },
+         "picture is empty"},
+        {"NaN time",
+         [&](std::string* e) {
+             return instance->ProcessTexture(nullptr, {nan, 120, 0}, e);
+         },
          "frame timing must be finite"},
-        {"infinite bpm", [&](std::string* e) { return instance->ProcessTexture(nullptr, {0, infinity, 0}, e); },
+        {"infinite bpm",
+         [&](std::string* e) {
+             return instance->ProcessTexture(nullptr, {0, infinity, 0}, e);
+         },
          "frame timing must be finite"},
         {"no input for an effect", [&](std::string* e) { return instance->ProcessTexture(nullptr, {}, e); },
          "code 17 (process OpenGL), frame 1 failed"},
-        {"uncreated input", [&](std::string* e) {
+        {"uncreated input",
+         [&](std::string* e) {
              host::InputTexture none;
              return instance->ProcessTexture(&none, {}, e);
-         }, "the input texture is not created"},
-        {"events into nowhere", [&](std::string* e) { return instance->CollectParameterEvents(nullptr, e); }, "no place"},
+         },
+         "the input texture is not created"},
+        {"events into nowhere", [&](std::string* e) { return instance->CollectParameterEvents(nullptr, e); },
+         "no place"},
         {"set after release", [&](std::string* e) { return released->SetParameter(0, 1.0f, e); }, "released"},
-        {"get after release", [&](std::string* e) { return released->GetParameter(0, &value, e); }, "released"},
-        {"frame after release", [&](std::string* e) { return released->ProcessFrame(Pattern(2, 2), {}, e); }, "released"},
+        {"get after release", [&](std::string* e) { return released->GetParameter(0, &value, e); },
+         "released"},
+        {"frame after release", [&](std::string* e) { return released->ProcessFrame(Pattern(2, 2), {}, e); },
+         "released"},
         {"resize after release", [&](std::string* e) { return released->Resize(4, 4, e); }, "released"},
-        {"no plug-in", [&](std::string* e) { return bool(host::PluginInstance::Create(nullptr, Context(), {}, e)); },
+        {"no plug-in",
+         [&](std::string* e) { return bool(host::PluginInstance::Create(nullptr, Context(), {}, e)); },
          "no plug-in to instantiate"},
-        {"no context", [&](std::string* e) { return bool(host::PluginInstance::Create(plugin, nullptr, {}, e)); },
+        {"no context",
+         [&](std::string* e) { return bool(host::PluginInstance::Create(plugin, nullptr, {}, e)); },
          "no GL context"},
-        {"zero size", [&](std::string* e) {
+        {"zero size",
+         [&](std::string* e) {
              host::InstanceSettings settings;
              settings.height = 0;
              return bool(host::PluginInstance::Create(plugin, Context(), settings, e));
-         }, "output size 640 x 0 is outside"},
+         },
+         "output size 640 x 0 is outside"},
     };
     for (const Case& c : cases) {
         std::string message;

@@ -1,10 +1,10 @@
-#include "Plugin.h"
-#include "PluginLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "Plugin.h"
+#include "PluginLibrary.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(PluginLibrary, ResolvesBothExportsOfAPlugin) {
 }
 
 TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
-    const std::string notALibrary = (std::filesystem::temp_directory_path() / "orv_host_not_a_library.so").string();
+    const std::string notALibrary =
+        (std::filesystem::temp_directory_path() / "orv_host_not_a_library.so").string();
     std::ofstream(notALibrary) << "plain text";
     const std::string missing = "/nonexistent/orv/libNothing.so";
     struct Case {
@@ -41,9 +42,11 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
         EXPECT_FALSE(host::Plugin::Load(c.path, &pluginError)) << c.path;
         EXPECT_EQ(pluginError, libraryError) << "loading a plug-in reports the library's failure as it is";
         for (const std::string& mention : c.mentions) {
-            EXPECT_NE(libraryError.find(mention), std::string::npos) << "'" << libraryError << "' lacks '" << mention << "'";
+            EXPECT_NE(libraryError.find(mention), std::string::npos)
+                << "'" << libraryError << "' lacks '" << mention << "'";
         }
-        EXPECT_GT(libraryError.size(), c.mentions.front().size()) << "the system's reason follows: " << libraryError;
+        EXPECT_GT(libraryError.size(), c.mentions.front().size())
+            << "the system's reason follows: " << libraryError;
     }
     EXPECT_FALSE(host::PluginLibrary::Load(missing, nullptr));
     std::filesystem::remove(notALibrary);

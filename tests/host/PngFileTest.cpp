@@ -1,15 +1,14 @@
-#include "PngFile.h"
-
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include "PngFile.h"
 
 namespace {
 
@@ -51,9 +50,8 @@ TEST(AlphaConversion, RoundsToNearestAndClearsInvisibleColour) {
     };
     for (const Case& c : premultiply) EXPECT_EQ(Premultiplied(c.from), c.to);
     const Case unpremultiply[] = {
-        {{64, 0, 0, 128}, {128, 0, 0, 128}},   // 127.5 rounds up
-        {{1, 1, 0, 3}, {85, 85, 0, 3}},
-        {{10, 20, 30, 0}, {0, 0, 0, 0}},       // alpha 0 carries no colour
+        {{64, 0, 0, 128}, {128, 0, 0, 128}},                                      // 127.5 rounds up
+        {{1, 1, 0, 3}, {85, 85, 0, 3}},         {{10, 20, 30, 0}, {0, 0, 0, 0}},  // alpha 0 carries no colour
         {{200, 0, 0, 100}, {255, 0, 0, 100}},  // colour above alpha saturates
         {{77, 88, 99, 255}, {77, 88, 99, 255}},
     };
@@ -75,7 +73,8 @@ TEST_F(PngFileTest, SavedAndLoadedPictureIsIdentical) {
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
         seed = seed * 1664525u + 1013904223u;
         const std::uint8_t alpha = std::uint8_t(seed >> 24);
-        for (int c = 0; c < 3; ++c) picture.rgba[i + c] = std::uint8_t(alpha ? (seed >> (8 * c)) % (alpha + 1u) : 0);
+        for (int c = 0; c < 3; ++c)
+            picture.rgba[i + c] = std::uint8_t(alpha ? (seed >> (8 * c)) % (alpha + 1u) : 0);
         picture.rgba[i + 3] = alpha;
     }
     std::string error;
@@ -97,8 +96,8 @@ TEST_F(PngFileTest, FileHoldsStraightAlphaWithTheTopRowFirst) {
     ASSERT_TRUE(host::SavePng(PathOf("rows.png"), picture, &error)) << error;
 
     int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> file(stbi_load(PathOf("rows.png").c_str(), &width, &height, &channels, 4),
-                                                   stbi_image_free);
+    std::unique_ptr<stbi_uc, void (*)(void*)> file(
+        stbi_load(PathOf("rows.png").c_str(), &width, &height, &channels, 4), stbi_image_free);
     ASSERT_TRUE(file);
     ASSERT_EQ(width, 1);
     ASSERT_EQ(height, 2);
@@ -114,9 +113,11 @@ TEST_F(PngFileTest, LoadingPremultipliesAndFlips) {
     std::string error;
     ASSERT_TRUE(host::LoadPng(PathOf("straight.png"), &picture, &error)) << error;
     ASSERT_EQ(picture.rgba.size(), 8u);
-    EXPECT_EQ((Pixel{picture.Pixel(0, 1)[0], picture.Pixel(0, 1)[1], picture.Pixel(0, 1)[2], picture.Pixel(0, 1)[3]}),
+    EXPECT_EQ((Pixel{picture.Pixel(0, 1)[0], picture.Pixel(0, 1)[1], picture.Pixel(0, 1)[2],
+                     picture.Pixel(0, 1)[3]}),
               (Pixel{0, 0, 0, 0}));
-    EXPECT_EQ((Pixel{picture.Pixel(0, 0)[0], picture.Pixel(0, 0)[1], picture.Pixel(0, 0)[2], picture.Pixel(0, 0)[3]}),
+    EXPECT_EQ((Pixel{picture.Pixel(0, 0)[0], picture.Pixel(0, 0)[1], picture.Pixel(0, 0)[2],
+                     picture.Pixel(0, 0)[3]}),
               (Pixel{128, 128, 128, 128}));
 }
 
@@ -169,7 +170,8 @@ TEST_F(PngFileTest, UnreadableAndUnwritableFilesAreNamed) {
     for (const auto& [result, mentions] : cases) {
         EXPECT_FALSE(result.ok) << result.error;
         for (const std::string& mention : mentions) {
-            EXPECT_NE(result.error.find(mention), std::string::npos) << "'" << result.error << "' lacks '" << mention << "'";
+            EXPECT_NE(result.error.find(mention), std::string::npos)
+                << "'" << result.error << "' lacks '" << mention << "'";
         }
     }
     EXPECT_EQ(kept.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4})) << "a failed load changed the picture";

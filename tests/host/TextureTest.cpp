@@ -1,11 +1,11 @@
+#include <GL/glew.h>
+
+#include <functional>
+
 #include "GLStateSnapshot.h"
 #include "GLTestContext.h"
 #include "InputTexture.h"
 #include "OutputTarget.h"
-
-#include <GL/glew.h>
-
-#include <functional>
 
 namespace {
 
@@ -39,12 +39,13 @@ TEST_F(TextureTest, PictureFillsTheCornerOfItsHardwareAllocation) {
         std::uint32_t width, height, hardwareWidth, hardwareHeight;
     };
     for (const Case& c : {Case{5, 3, 0, 0}, Case{5, 3, 8, 4}, Case{1, 1, 16, 16}, Case{7, 5, 7, 9}}) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.hardwareWidth << "x"
-                                        << c.hardwareHeight);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " in " << c.hardwareWidth << "x" << c.hardwareHeight);
         const host::Picture picture = Pattern(c.width, c.height);
         host::InputTexture texture;
         std::string error;
-        ASSERT_TRUE(host::CreateInputTexture(picture, c.hardwareWidth, c.hardwareHeight, &texture, &error)) << error;
+        ASSERT_TRUE(host::CreateInputTexture(picture, c.hardwareWidth, c.hardwareHeight, &texture, &error))
+            << error;
         const std::uint32_t hardwareWidth = c.hardwareWidth ? c.hardwareWidth : c.width;
         const std::uint32_t hardwareHeight = c.hardwareHeight ? c.hardwareHeight : c.height;
         const FFGLTextureStruct description = texture.Description();
@@ -54,14 +55,16 @@ TEST_F(TextureTest, PictureFillsTheCornerOfItsHardwareAllocation) {
         EXPECT_EQ(description.HardwareHeight, hardwareHeight);
         EXPECT_EQ(description.Handle, texture.texture);
 
-        const std::vector<std::uint8_t> stored = ReadWholeTexture(texture.texture, hardwareWidth, hardwareHeight);
+        const std::vector<std::uint8_t> stored =
+            ReadWholeTexture(texture.texture, hardwareWidth, hardwareHeight);
         for (std::uint32_t y = 0; y < hardwareHeight; ++y) {
             for (std::uint32_t x = 0; x < hardwareWidth; ++x) {
                 const std::uint8_t* actual = &stored[(std::size_t(y) * hardwareWidth + x) * 4];
                 const bool inside = x < c.width && y < c.height;
                 for (int channel = 0; channel < 4; ++channel) {
                     const std::uint8_t expected = inside ? picture.Pixel(x, y)[channel] : 0;
-                    ASSERT_EQ(actual[channel], expected) << "pixel " << x << ", " << y << " channel " << channel;
+                    ASSERT_EQ(actual[channel], expected)
+                        << "pixel " << x << ", " << y << " channel " << channel;
                 }
             }
         }
@@ -209,34 +212,72 @@ TEST_F(TextureTest, BadRequestsFailWithAReason) {
         const char* expected;
     };
     const Case cases[] = {
-        {"empty picture", [](std::string* e) { host::InputTexture t; return host::CreateInputTexture({}, 0, 0, &t, e); },
+        {"empty picture",
+         [](std::string* e) {
+             host::InputTexture t;
+             return host::CreateInputTexture({}, 0, 0, &t, e);
+         },
          "picture is empty (0 x 0)"},
-        {"bytes missing", [&](std::string* e) { host::InputTexture t; return host::CreateInputTexture(shortOfBytes, 0, 0, &t, e); },
+        {"bytes missing",
+         [&](std::string* e) {
+             host::InputTexture t;
+             return host::CreateInputTexture(shortOfBytes, 0, 0, &t, e);
+         },
          "holds 63 bytes instead of 64"},
-        {"picture too large", [&](std::string* e) {
+        {"picture too large",
+         [&](std::string* e) {
              host::Picture wide;
              wide.width = tooLarge;
              wide.height = 1;
              host::InputTexture t;
              return host::CreateInputTexture(wide, 0, 0, &t, e);
-         }, "exceeds the largest side"},
-        {"hardware smaller", [](std::string* e) { host::InputTexture t; return host::CreateInputTexture(host::Picture::Blank(4, 4), 3, 8, &t, e); },
+         },
+         "exceeds the largest side"},
+        {"hardware smaller",
+         [](std::string* e) {
+             host::InputTexture t;
+             return host::CreateInputTexture(host::Picture::Blank(4, 4), 3, 8, &t, e);
+         },
          "hardware size 3 x 8 is smaller than the picture 4 x 4"},
-        {"hardware too large", [&](std::string* e) { host::InputTexture t; return host::CreateInputTexture(host::Picture::Blank(4, 4), tooLarge, 4, &t, e); },
+        {"hardware too large",
+         [&](std::string* e) {
+             host::InputTexture t;
+             return host::CreateInputTexture(host::Picture::Blank(4, 4), tooLarge, 4, &t, e);
+         },
          "exceeds GL_MAX_TEXTURE_SIZE"},
-        {"no record", [](std::string* e) { return host::CreateInputTexture(host::Picture::Blank(1, 1), 0, 0, nullptr, e); },
+        {"no record",
+         [](std::string* e) {
+             return host::CreateInputTexture(host::Picture::Blank(1, 1), 0, 0, nullptr, e);
+         },
          "no input texture record"},
-        {"record in use", [&](std::string* e) { return host::CreateInputTexture(host::Picture::Blank(1, 1), 0, 0, &created, e); },
+        {"record in use",
+         [&](std::string* e) {
+             return host::CreateInputTexture(host::Picture::Blank(1, 1), 0, 0, &created, e);
+         },
          "already holds texture"},
-        {"update size mismatch", [&](std::string* e) { return host::UpdateInputTexture(created, host::Picture::Blank(3, 2), e); },
+        {"update size mismatch",
+         [&](std::string* e) { return host::UpdateInputTexture(created, host::Picture::Blank(3, 2), e); },
          "picture 3 x 2 does not match the input texture 2 x 2"},
-        {"update of nothing", [](std::string* e) { return host::UpdateInputTexture({}, host::Picture::Blank(1, 1), e); },
+        {"update of nothing",
+         [](std::string* e) { return host::UpdateInputTexture({}, host::Picture::Blank(1, 1), e); },
          "input texture is not created"},
-        {"output of zero width", [](std::string* e) { host::OutputTarget t; return host::CreateOutputTarget(0, 4, &t, e); },
+        {"output of zero width",
+         [](std::string* e) {
+             host::OutputTarget t;
+             return host::CreateOutputTarget(0, 4, &t, e);
+         },
          "output size 0 x 4 is outside 1 .."},
-        {"output too tall", [&](std::string* e) { host::OutputTarget t; return host::CreateOutputTarget(4, tooLarge, &t, e); },
+        {"output too tall",
+         [&](std::string* e) {
+             host::OutputTarget t;
+             return host::CreateOutputTarget(4, tooLarge, &t, e);
+         },
          "is outside 1 .."},
-        {"read of nothing", [&](std::string* e) { host::Picture p; return host::ReadOutputRGBA8(unmade, &p, e); },
+        {"read of nothing",
+         [&](std::string* e) {
+             host::Picture p;
+             return host::ReadOutputRGBA8(unmade, &p, e);
+         },
          "output target is not created"},
         {"read into nowhere", [&](std::string* e) { return host::ReadOutputFloats(unmade, nullptr, e); },
          "no destination"},

@@ -46,8 +46,8 @@ TEST_F(InertiaPassTest, TapsFollowTheSpiralAndAspect) {
     for (float aspYX : {1.0f, 0.5625f, 1.7778f}) {
         SCOPED_TRACE(::testing::Message() << "aspYX " << aspYX);
         const auto [shiftX, shiftY] = MeanTapOffset(aspYX);
-        const auto out = Run(Program(orv::glsl::inertia_frag), kW, kH, {{"aspYX", {aspYX}}},
-                             {{"physTex", ramp.name}});
+        const auto out =
+            Run(Program(orv::glsl::inertia_frag), kW, kH, {{"aspYX", {aspYX}}}, {{"physTex", ramp.name}});
         for (const auto& [x, y] : {std::pair{64, 32}, {40, 20}, {90, 40}}) {
             EXPECT_NEAR(out.at(x, y, 0), (x + 0.5f) / kW + shiftX, 2e-5f);
             EXPECT_NEAR(out.at(x, y, 1), (y + 0.5f) / kH + shiftY, 2e-5f);

@@ -34,10 +34,11 @@ protected:
         const GLuint blur = Program(orv::glsl::blur_frag);
         const int w = mask.width;
         const int h = mask.height;
-        const auto horizontal = gl().Draw(blur, w, h, {{"dir", {1.0f / w, 0.0f}}, {"passIndex", {0.0f}}},
-                                          {{"src", mask.name}});
+        const auto horizontal =
+            gl().Draw(blur, w, h, {{"dir", {1.0f / w, 0.0f}}, {"passIndex", {0.0f}}}, {{"src", mask.name}});
         EXPECT_TRUE(horizontal) << gl().LastError();
-        return Run(blur, w, h, {{"dir", {0.0f, 1.0f / h}}, {"passIndex", {1.0f}}}, {{"src", horizontal.name}});
+        return Run(blur, w, h, {{"dir", {0.0f, 1.0f / h}}, {"passIndex", {1.0f}}},
+                   {{"src", horizontal.name}});
     }
 };
 

@@ -9,8 +9,8 @@ constexpr int kH = 8;
 
 class MotionPassTest : public PassTest {
 protected:
-    testgl::Texture Step(const testgl::Texture& input, const testgl::Texture& previous, float sens, float decay,
-                         float warm) {
+    testgl::Texture Step(const testgl::Texture& input, const testgl::Texture& previous, float sens,
+                         float decay, float warm) {
         const auto out = gl().Draw(Program(orv::glsl::motion_frag), kW, kH,
                                    {{"maxUV", {1.0f, 1.0f}},
                                     {"fieldTexel", {1.0f / kW, 1.0f / kH}},

@@ -3,9 +3,6 @@
 // formulas of the frame pipeline.
 #pragma once
 
-#include "FieldShaders.h"
-#include "GLHarness.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "FieldShaders.h"
+#include "GLHarness.h"
 
 namespace passtest {
 

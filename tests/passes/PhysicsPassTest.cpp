@@ -56,8 +56,9 @@ void ExpectUniformFrame(const UniformCase& c, const Colour& phys, const Colour& 
     for (int axis = 0; axis < 2; ++axis) {
         const float vel = c.phys[axis] * keep * c.warm;
         const float acc = std::clamp((vel - c.phys[axis]) / c.dt, -6.0f, 6.0f);
-        const float sv = c.physV[axis] + (-kStiffness * c.phys[2 + axis] - kDamping * c.physV[axis] -
-                                          acc * 3.0f * c.inertia) * c.dt;
+        const float sv =
+            c.physV[axis] +
+            (-kStiffness * c.phys[2 + axis] - kDamping * c.physV[axis] - acc * 3.0f * c.inertia) * c.dt;
         const float d = std::clamp(c.phys[2 + axis] + sv * c.dt, -0.08f, 0.08f);
         EXPECT_NEAR(phys[axis], vel, 1e-5f) << "velocity, axis " << axis;
         EXPECT_NEAR(phys[2 + axis], d * c.warm, 1e-6f) << "displacement, axis " << axis;
@@ -71,7 +72,13 @@ TEST_F(PhysicsPassTest, FrameWithoutStructureDecaysAndDrivesTheSpring) {
     const Colour body{1, 1, 1, 0.6f};
     const Colour empty{0, 0, 0, 0.2f};
     const std::vector<UniformCase> cases = {
-        {"still body keeps velocity at 1.5 per second", body, {0.5f, -0.25f, 0, 0}, {0, 0, 1, 0.6f}, kDt, 1, 1},
+        {"still body keeps velocity at 1.5 per second",
+         body,
+         {0.5f, -0.25f, 0, 0},
+         {0, 0, 1, 0.6f},
+         kDt,
+         1,
+         1},
         {"empty space loses it at 4 per second", empty, {0.5f, -0.25f, 0, 0}, {0, 0, 0, 0.2f}, kDt, 1, 1},
         {"longer frame interval", body, {0.5f, -0.25f, 0, 0}, {0, 0, 1, 0.6f}, 1.0f / 15.0f, 1, 1},
         {"Inertia 0: no new displacement", empty, {2, -1, 0, 0}, {0, 0, 0, 0}, kDt, 1, 0},
@@ -83,8 +90,8 @@ TEST_F(PhysicsPassTest, FrameWithoutStructureDecaysAndDrivesTheSpring) {
     };
     for (const UniformCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const PhysicsFrame next =
-            Step(8, 8, Fill(8, 8, c.field), {Fill(8, 8, c.phys), Fill(8, 8, c.physV)}, c.dt, c.warm, c.inertia);
+        const PhysicsFrame next = Step(8, 8, Fill(8, 8, c.field), {Fill(8, 8, c.phys), Fill(8, 8, c.physV)},
+                                       c.dt, c.warm, c.inertia);
         const auto phys = gl().Read(next.phys);
         const auto physV = gl().Read(next.physV);
         for (const auto& [x, y] : {std::pair{0, 0}, {4, 3}, {7, 7}}) {
@@ -180,7 +187,8 @@ TEST_F(PhysicsPassTest, FirstWarmFrameMatchesTheReferenceFlow) {
         const CpuField now{kSize, kSize, blob(23.0 + c.dx, 25.0 + c.dy)};
         const PhysicsFrame primed =
             Step(kSize, kSize, FromFunction(kSize, kSize, before.texel), Cleared(kSize, kSize), kDt, 0, 1);
-        const PhysicsFrame next = Step(kSize, kSize, FromFunction(kSize, kSize, now.texel), primed, kDt, 1, 1);
+        const PhysicsFrame next =
+            Step(kSize, kSize, FromFunction(kSize, kSize, now.texel), primed, kDt, 1, 1);
         const auto phys = gl().Read(next.phys);
         int moving = 0;
         for (int y = 0; y < kSize; ++y) {

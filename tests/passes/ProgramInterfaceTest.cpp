@@ -19,11 +19,14 @@ const std::vector<ProgramInterface>& Interfaces() {
         {"blur", orv::glsl::blur_frag, {"dir", "passIndex", "src"}},
         {"input stabiliser", orv::glsl::input_stab_frag, {"amin", "inputTexture", "prevTex", "warm"}},
         {"field stabiliser", orv::glsl::field_stab_frag, {"amin", "curTex", "prevTex", "warm"}},
-        {"motion", orv::glsl::motion_frag,
+        {"motion",
+         orv::glsl::motion_frag,
          {"decay", "fieldTexel", "inputTexture", "maxUV", "prevTex", "sens", "warm"}},
-        {"reveal history", orv::glsl::reveal_frag,
+        {"reveal history",
+         orv::glsl::reveal_frag,
          {"curTex", "decay", "histTex", "prevTex", "texel", "thr", "warm"}},
-        {"physics", orv::glsl::physics_frag,
+        {"physics",
+         orv::glsl::physics_frag,
          {"dt", "fieldTex", "fieldTexel", "inertia", "physTex", "physVTex", "stage", "warm"}},
         {"inertia prefilter", orv::glsl::inertia_frag, {"aspYX", "physTex"}},
     };
@@ -49,8 +52,8 @@ TEST_F(ProgramInterfaceTest, CopyReadsOnlyTheVisiblePartOfTheInput) {
     const auto input = FromFunction(8, 8, [](int x, int y) {
         return Colour{x / 8.0f, y / 8.0f, (x < 4 && y < 4) ? 1.0f : 0.0f, 1.0f};
     });
-    const auto out = Run(Program(orv::glsl::copy_frag), 4, 4, {{"maxUV", {0.5f, 0.5f}}},
-                         {{"inputTexture", input.name}});
+    const auto out =
+        Run(Program(orv::glsl::copy_frag), 4, 4, {{"maxUV", {0.5f, 0.5f}}}, {{"inputTexture", input.name}});
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             EXPECT_NEAR(out.at(x, y, 0), x / 8.0f, 1e-5f);

@@ -1,7 +1,7 @@
 // Reveal history: the 3 x 3 change count, the alpha term, the trail and the warm-up.
-#include "PassTest.h"
-
 #include <set>
+
+#include "PassTest.h"
 
 namespace passtest {
 namespace {
@@ -13,9 +13,10 @@ class RevealPassTest : public PassTest {
 protected:
     testgl::FloatImage Reveal(const testgl::Texture& current, const testgl::Texture& previous,
                               const testgl::Texture& history, float thr, float decay, float warm) {
-        return Run(Program(orv::glsl::reveal_frag), kSize, kSize,
-                   {{"texel", {1.0f / kSize, 1.0f / kSize}}, {"thr", {thr}}, {"decay", {decay}}, {"warm", {warm}}},
-                   {{"curTex", current.name}, {"prevTex", previous.name}, {"histTex", history.name}});
+        return Run(
+            Program(orv::glsl::reveal_frag), kSize, kSize,
+            {{"texel", {1.0f / kSize, 1.0f / kSize}}, {"thr", {thr}}, {"decay", {decay}}, {"warm", {warm}}},
+            {{"curTex", current.name}, {"prevTex", previous.name}, {"histTex", history.name}});
     }
     static testgl::Texture NoHistory() { return Fill(kSize, kSize, {0, 0, 0, 1}); }
 };

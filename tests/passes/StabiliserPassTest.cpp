@@ -22,8 +22,9 @@ struct StabiliserCase {
 class StabiliserPassTest : public PassTest {
 protected:
     Colour Stabilise(std::string_view fragment, const char* currentName, const StabiliserCase& c) {
-        const auto out = Run(Program(fragment), 4, 4, {{"amin", {c.amin}}, {"warm", {c.warm}}},
-                             {{currentName, Fill(4, 4, c.current).name}, {"prevTex", Fill(4, 4, c.previous).name}});
+        const auto out =
+            Run(Program(fragment), 4, 4, {{"amin", {c.amin}}, {"warm", {c.warm}}},
+                {{currentName, Fill(4, 4, c.current).name}, {"prevTex", Fill(4, 4, c.previous).name}});
         return At(out, 2, 1);
     }
 };
@@ -53,7 +54,11 @@ TEST_F(StabiliserPassTest, InputStabiliserSmoothsAlphaAndKeepsColour) {
          amin60, 1, Premultiplied(0.4f, 0.6f, 0.2f, 0.55f)},
         {"faint pixel keeps last colour", previous, Premultiplied(1, 0, 0, 0.01f), amin60, 1,
          Premultiplied(0.2f, 0.4f, 0.8f, 0.01f)},
-        {"faint after nothing is black", {0, 0, 0, 0.0005f}, Premultiplied(1, 0, 0, 0.01f), amin60, 1,
+        {"faint after nothing is black",
+         {0, 0, 0, 0.0005f},
+         Premultiplied(1, 0, 0, 0.01f),
+         amin60,
+         1,
          {0, 0, 0, 0.0005f + 0.28f * 0.0095f}},
         {"no smoothing passes alpha", previous, Premultiplied(0.4f, 0.6f, 0.2f, 0.55f), 1.0f, 1,
          Premultiplied(0.4f, 0.6f, 0.2f, 0.55f)},
@@ -69,7 +74,8 @@ TEST_F(StabiliserPassTest, InputStabiliserSmoothsAlphaAndKeepsColour) {
 Colour FieldStabilised(const Colour& previous, const Colour& current, float amin) {
     Colour out{};
     for (int i = 0; i < 4; ++i) {
-        const float a = std::clamp(amin + Smoothstep(0.06f, 0.35f, std::abs(current[i] - previous[i])), 0.0f, 1.0f);
+        const float a =
+            std::clamp(amin + Smoothstep(0.06f, 0.35f, std::abs(current[i] - previous[i])), 0.0f, 1.0f);
         out[i] = previous[i] + (current[i] - previous[i]) * a;
     }
     return out;

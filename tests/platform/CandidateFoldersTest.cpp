@@ -1,11 +1,11 @@
-#include "UserFolders.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "UserFolders.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "FilePaths.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "FilePaths.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "LocalTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include "LocalTime.h"
 
 namespace {
 

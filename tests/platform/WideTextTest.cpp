@@ -1,12 +1,11 @@
-#include "UserFolders.h"
-#include "WideText.h"
-
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <ostream>
 #include <string>
+
+#include "UserFolders.h"
+#include "WideText.h"
 
 namespace {
 

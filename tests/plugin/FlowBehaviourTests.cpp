@@ -133,7 +133,8 @@ protected:
         return output;
     }
     host::Picture Output(const Settings& settings, const host::Picture& still, int frames) {
-        return Output(settings, [&still](int) { return still; }, frames);
+        return Output(
+            settings, [&still](int) { return still; }, frames);
     }
 };
 
@@ -191,7 +192,8 @@ TEST_F(FlowBehaviourTest, FlowSpeedZeroFreezesThePatternAtEveryHostTime) {
         const host::Picture later = session.Read();
         Release(session.Instance());
         if (c.frozen) {
-            EXPECT_EQ(CountDiffering(settled, later), 0) << "largest difference " << LargestDifference(settled, later);
+            EXPECT_EQ(CountDiffering(settled, later), 0)
+                << "largest difference " << LargestDifference(settled, later);
         } else {
             EXPECT_GT(CountDiffering(settled, later), 2000);
         }
@@ -272,7 +274,8 @@ TEST_F(FlowBehaviourTest, PaletteValuesOutsideTheListSelectTheNearestEnd) {
     const host::Picture last = Output({{"Palette", 6.0f}}, figure, 3);
     ASSERT_GT(CountDiffering(first, last), 1000);
 
-    for (const Case& c : {Case{-5.0f, 0.0f}, Case{-0.4f, 0.0f}, Case{6.4f, 6.0f}, Case{7.0f, 6.0f}, Case{1e9f, 6.0f}}) {
+    for (const Case& c :
+         {Case{-5.0f, 0.0f}, Case{-0.4f, 0.0f}, Case{6.4f, 6.0f}, Case{7.0f, 6.0f}, Case{1e9f, 6.0f}}) {
         SCOPED_TRACE(testing::Message() << "Palette " << c.hostValue);
         Session session = Start({{"Palette", c.hostValue}});
         ASSERT_TRUE(session.Ready());
@@ -314,8 +317,8 @@ TEST_F(FlowBehaviourTest, Studio3DActsOnlyAboveOneThousandth) {
     const host::Picture figure = KeyedFigure(kWidth, kHeight);
     const host::Picture flat = Output({}, figure, 3);
     // From 1/600 on the 3D edge (0.6 × Studio_3D) passes its own threshold and draws a tube.
-    for (const Case& c : {Case{0.0005f, 0, 0}, Case{0.001f, 0, 0}, Case{0.0011f, 100, 1}, Case{0.002f, 500, 128},
-                          Case{1.0f, 5000, 128}}) {
+    for (const Case& c : {Case{0.0005f, 0, 0}, Case{0.001f, 0, 0}, Case{0.0011f, 100, 1},
+                          Case{0.002f, 500, 128}, Case{1.0f, 5000, 128}}) {
         SCOPED_TRACE(testing::Message() << "Studio_3D " << c.studio3D);
         const host::Picture out = Output({{"Studio_3D", c.studio3D}}, figure, 3);
         ASSERT_EQ(out.rgba.size(), flat.rgba.size());
@@ -346,7 +349,8 @@ TEST_F(FlowBehaviourTest, InertiaStreamsTheStrandsBehindAMovingBodyOnly) {
         if (c.differs) {
             EXPECT_GT(CountDiffering(none, strong), 500);
         } else {
-            EXPECT_EQ(CountDiffering(none, strong), 0) << "largest difference " << LargestDifference(none, strong);
+            EXPECT_EQ(CountDiffering(none, strong), 0)
+                << "largest difference " << LargestDifference(none, strong);
         }
     }
 }
@@ -368,18 +372,25 @@ TEST_F(FlowBehaviourTest, EveryPixelIsValidPremultipliedColourAcrossSettings) {
         {"sparse thin sharp broken",
          {{"Density", 4.0f}, {"Line_Width", 0.0f}, {"Glow", 0.0f}, {"Dash", 1.0f}, {"Turbulence", 0.0f}},
          WalkingFigure},
-        {"fast, following the image", {{"Flow_Speed", 3.0f}, {"Follow_Image", 1.0f}, {"Palette", 0.0f}},
+        {"fast, following the image",
+         {{"Flow_Speed", 3.0f}, {"Follow_Image", 1.0f}, {"Palette", 0.0f}},
          WalkingFigure},
         {"body shown in 3D", {{"Body_Show", 1.0f}, {"Studio_3D", 1.0f}, {"Palette", 2.0f}}, WalkingFigure},
-        {"full frame in 3D over black", {{"Scope", 0.0f}, {"Studio_3D", 1.0f}}, [&black](int) { return black; }},
+        {"full frame in 3D over black",
+         {{"Scope", 0.0f}, {"Studio_3D", 1.0f}},
+         [&black](int) { return black; }},
         {"partial motion reveal",
          {{"Motion_Mode", 1.0f}, {"Motion", 0.5f}, {"Motion_Sens", 1.0f}, {"Motion_Decay", 0.99f}},
          WalkingFigure},
-        {"strong inertia, no smoothing", {{"Inertia", 2.0f}, {"Edge_Smooth", 0.0f}, {"Body_Show", 0.5f}},
+        {"strong inertia, no smoothing",
+         {{"Inertia", 2.0f}, {"Edge_Smooth", 0.0f}, {"Body_Show", 0.5f}},
          WalkingFigure},
-        {"luma key over white", {{"Mask_Source", 1.0f}, {"Luma_Key", 1.0f}, {"Palette", 3.0f}},
+        {"luma key over white",
+         {{"Mask_Source", 1.0f}, {"Luma_Key", 1.0f}, {"Palette", 3.0f}},
          [&white](int) { return white; }},
-        {"half render scale", {{"Render_Scale", 3.0f}, {"Body_Show", 1.0f}, {"Studio_3D", 0.5f}}, WalkingFigure},
+        {"half render scale",
+         {{"Render_Scale", 3.0f}, {"Body_Show", 1.0f}, {"Studio_3D", 0.5f}},
+         WalkingFigure},
         {"debris sparks", {{"Material", 1.0f}, {"Debris", 1.0f}, {"Studio_3D", 0.3f}}, WalkingFigure},
     };
     for (const Case& c : cases) {
@@ -396,15 +407,17 @@ TEST_F(FlowBehaviourTest, EveryPixelIsValidPremultipliedColourAcrossSettings) {
         std::string firstAbove;
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             const float* p = &rgba[i];
-            notFinite += !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3]);
+            notFinite +=
+                !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3]);
             outOfRange += *std::min_element(p, p + 4) < 0.0f || p[3] > 1.0f;
             covered += p[3] > 0.0f;
             if (std::max({p[0], p[1], p[2]}) <= p[3]) continue;
             if (colourAboveCoverage++ == 0) {
                 firstAbove = "(" + std::to_string(i / 4 % kWidth) + ", " + std::to_string(i / 4 / kWidth) +
                              ") rgba×255 " + std::to_string(std::lround(p[0] * 255)) + " " +
-                             std::to_string(std::lround(p[1] * 255)) + " " + std::to_string(std::lround(p[2] * 255)) +
-                             " " + std::to_string(std::lround(p[3] * 255));
+                             std::to_string(std::lround(p[1] * 255)) + " " +
+                             std::to_string(std::lround(p[2] * 255)) + " " +
+                             std::to_string(std::lround(p[3] * 255));
             }
         }
         EXPECT_EQ(notFinite, 0);

@@ -34,7 +34,8 @@ inline host::Picture KeyedFigure(std::uint32_t width, std::uint32_t height, floa
     return picture;
 }
 
-inline bool InsideFigure(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, float margin) {
+inline bool InsideFigure(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                         float margin) {
     const float u = (x + 0.5f) / width - 0.5f;
     const float v = (y + 0.5f) / height - 0.5f;
     return (u * u) / 0.04f + (v * v) / 0.12f < 1.0f - margin;

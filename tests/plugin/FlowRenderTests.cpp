@@ -10,9 +10,9 @@ namespace {
 using namespace orv::test;
 
 struct Coverage {
-    int outsideDrawn = 0;   // pixels away from the figure that are not transparent black
-    int insideDrawn = 0;    // pixels well inside the figure with any coverage
-    int invalid = 0;        // colour above coverage
+    int outsideDrawn = 0;  // pixels away from the figure that are not transparent black
+    int insideDrawn = 0;   // pixels well inside the figure with any coverage
+    int invalid = 0;       // colour above coverage
 };
 
 Coverage Measure(const host::Picture& output) {

@@ -43,7 +43,8 @@ TEST_F(FlowInstanceTest, ParameterValuesDisplayTextAndInstanceQueries) {
     ASSERT_NE(instance, nullptr);
     std::string error;
     ASSERT_TRUE(instance->SetParameter("Debris", 0.35f, &error)) << error;
-    const char* display = static_cast<const char*>(instance->Call(ff::GetParameterDisplay, MixedUInt(14)).PointerValue);
+    const char* display =
+        static_cast<const char*>(instance->Call(ff::GetParameterDisplay, MixedUInt(14)).PointerValue);
     ASSERT_NE(display, nullptr);
     EXPECT_STREQ(display, "0.350000");
     EXPECT_EQ(instance->Call(ff::GetParameterDisplay, MixedUInt(99)).UIntValue, FF_FAIL);
@@ -62,7 +63,8 @@ TEST_F(FlowInstanceTest, ParameterValuesDisplayTextAndInstanceQueries) {
 
     EXPECT_EQ(instance->Call(ff::GetInputStatus, MixedUInt(0)).UIntValue, 1u);
     EXPECT_EQ(instance->Call(ff::GetInputStatus, MixedUInt(1)).UIntValue, FF_FAIL);
-    EXPECT_EQ(instance->Call(ff::EnablePluginCap, MixedUInt(ff::CapTopLeftTextureOrientation)).UIntValue, FF_FAIL);
+    EXPECT_EQ(instance->Call(ff::EnablePluginCap, MixedUInt(ff::CapTopLeftTextureOrientation)).UIntValue,
+              FF_FAIL);
     double infinite = INFINITY;
     EXPECT_EQ(instance->Call(ff::SetTime, MixedPointer(&infinite)).UIntValue, FF_FAIL);
     EXPECT_EQ(instance->Call(ff::SetTime, MixedPointer(nullptr)).UIntValue, FF_FAIL);

@@ -80,14 +80,28 @@ TEST_F(PlugMainCodes, InstanceCodesFailWithoutALiveInstance) {
     int notAnInstance = 0;
     SetParameterStruct set{0, MixedFloat(1.0f)};
     double time = 1.0;
-    const FFUInt32 codes[] = {ff::GetParameterDisplay, ff::SetParameter, ff::GetParameter, ff::GetInputStatus,
-                              ff::ProcessOpenGL,       ff::DeinstantiateGL, ff::SetTime, ff::Connect,
-                              ff::Disconnect,          ff::Resize,       ff::SetBeatInfo, ff::SetHostInfo,
-                              ff::SetSampleRate,       ff::GetParameterEvents, ff::EnablePluginCap,
-                              ff::GetParameterDisplayName, ff::SetParameterElementValue};
+    const FFUInt32 codes[] = {ff::GetParameterDisplay,
+                              ff::SetParameter,
+                              ff::GetParameter,
+                              ff::GetInputStatus,
+                              ff::ProcessOpenGL,
+                              ff::DeinstantiateGL,
+                              ff::SetTime,
+                              ff::Connect,
+                              ff::Disconnect,
+                              ff::Resize,
+                              ff::SetBeatInfo,
+                              ff::SetHostInfo,
+                              ff::SetSampleRate,
+                              ff::GetParameterEvents,
+                              ff::EnablePluginCap,
+                              ff::GetParameterDisplayName,
+                              ff::SetParameterElementValue};
     for (FFUInt32 code : codes) {
-        EXPECT_EQ(Call(code, MixedPointer(&set), nullptr).UIntValue, FF_FAIL) << "null instance, code " << code;
-        EXPECT_EQ(Call(code, MixedPointer(&time), &notAnInstance).UIntValue, FF_FAIL) << "unknown instance, code " << code;
+        EXPECT_EQ(Call(code, MixedPointer(&set), nullptr).UIntValue, FF_FAIL)
+            << "null instance, code " << code;
+        EXPECT_EQ(Call(code, MixedPointer(&time), &notAnInstance).UIntValue, FF_FAIL)
+            << "unknown instance, code " << code;
     }
 }
 
@@ -101,7 +115,13 @@ TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
         std::vector<std::string> options;
     };
     const std::vector<Row> rows = {
-        {"Palette", "Palette", ff::TypeOption, 6, 0, 1, {"Neon", "Fire", "Ice", "Mono", "Pastel", "Acid", "Influence"}},
+        {"Palette",
+         "Palette",
+         ff::TypeOption,
+         6,
+         0,
+         1,
+         {"Neon", "Fire", "Ice", "Mono", "Pastel", "Acid", "Influence"}},
         {"Density", "Density", ff::TypeStandard, 34, 4, 120, {}},
         {"Line_Width", "Line Width", ff::TypeStandard, 0.5f, 0, 1, {}},
         {"Turbulence", "Turbulence", ff::TypeStandard, 1, 0, 1, {}},
@@ -118,9 +138,14 @@ TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
         {"Debris", "Debris", ff::TypeStandard, 0.35f, 0, 1, {}},
         {"Collide", "Collide", ff::TypeStandard, 1, 0, 1, {}},
         {"Ground", "Ground", ff::TypeStandard, 1, 0, 1, {}},
-        {"Material", "Material", ff::TypeOption, 0, 0, 1,
-         {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-          "Sand Dust", "Digital"}},
+        {"Material",
+         "Material",
+         ff::TypeOption,
+         0,
+         0,
+         1,
+         {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light",
+          "Sparks", "Sand Dust", "Digital"}},
         {"Edge_Smooth", "Edge Smooth", ff::TypeStandard, 0.8f, 0, 1, {}},
         {"Inertia", "Inertia", ff::TypeStandard, 1, 0, 2, {}},
         {"Scope", "Scope", ff::TypeOption, 1, 0, 1, {"Full Frame", "Person"}},
@@ -146,7 +171,9 @@ TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
             EXPECT_FLOAT_EQ(p.options[k].value, static_cast<float>(k));
         }
         // Display names are an instance question (code 51); the prototype path checks the names.
-        EXPECT_EQ(std::string(static_cast<const char*>(Call(ff::GetParameterName, MixedUInt(i)).PointerValue)), row.name);
+        EXPECT_EQ(
+            std::string(static_cast<const char*>(Call(ff::GetParameterName, MixedUInt(i)).PointerValue)),
+            row.name);
     }
 }
 

@@ -14,8 +14,8 @@ std::vector<std::string> Names(const std::vector<std::shared_ptr<ffglqs::Param>>
 }
 
 TEST(CommonParams, RowsFollowTheEffectsChoices) {
-    const std::vector<std::string> tail = {"Debris", "Collide", "Ground", "Material", "Edge_Smooth",
-                                           "Inertia", "Scope", "Mask_Source", "Luma_Key", "Render_Scale"};
+    const std::vector<std::string> tail = {"Debris",  "Collide", "Ground",      "Material", "Edge_Smooth",
+                                           "Inertia", "Scope",   "Mask_Source", "Luma_Key", "Render_Scale"};
     std::vector<std::string> full = {"Motion_Mode", "Motion", "Motion_Sens", "Motion_Decay", "Studio_3D"};
     full.insert(full.end(), tail.begin(), tail.end());
     EXPECT_EQ(Names(MakeCommonParams({true, true, MaskDefault::PersonAlpha})), full);
@@ -90,8 +90,9 @@ TEST(FXBaseSetup, FlowGetsMotion3DAndNoGenericInertia) {
     EXPECT_EQ(config.autoDebrisMaterial, 7);
     EXPECT_TRUE(flow.GetPreText().empty());
     EXPECT_TRUE(flow.GetStateText().empty());
-    EXPECT_EQ(flow.GetFragmentCode().rfind(
-                  "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n", 0),
+    EXPECT_EQ(flow.GetFragmentCode().rfind("#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define "
+                                           "FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n",
+                                           0),
               0u);
 }
 

@@ -61,15 +61,14 @@ TEST(FrameInterval, IsClampedAndFallsBackToASixtiethWithoutAValidPreviousTime) {
         float interval;
     };
     const Step steps[] = {
-        {10.0, 1 / 60.0f},   // no previous time
-        {10.001, 1 / 240.0f},
-        {10.201, 1 / 15.0f},
-        {10.1, 1 / 60.0f},   // backwards
-        {10.1, 1 / 60.0f},   // repeated
+        {10.0, 1 / 60.0f},                                             // no previous time
+        {10.001, 1 / 240.0f}, {10.201, 1 / 15.0f}, {10.1, 1 / 60.0f},  // backwards
+        {10.1, 1 / 60.0f},                                             // repeated
         {10.12, 0.02f},
     };
     double last = -1.0;
-    for (const Step& step : steps) EXPECT_NEAR(NextFrameInterval(last, step.now), step.interval, 1e-6) << step.now;
+    for (const Step& step : steps)
+        EXPECT_NEAR(NextFrameInterval(last, step.now), step.interval, 1e-6) << step.now;
 }
 
 TEST(TimeBasedRates, StabiliserFollowsTheSameAmountPerSecondAtAnyFrameRate) {
@@ -110,7 +109,7 @@ TEST(MemorySizes, PrePassKeepsItsLinesAndItsBudget) {
         {{1280, 720}, 0.5f, {0, 0}, {1280, 720}},   // never below the render size up to 720 lines
         {{3840, 2160}, 0.5f, {0, 0}, {1357, 763}},  // 1920 x 1080 is over the default budget
         {{640, 360}, 0.5f, {0, 0}, {640, 360}},
-        {{1920, 1080}, 0.5f, {64, 36}, {64, 36}},   // a fixed size wins
+        {{1920, 1080}, 0.5f, {64, 36}, {64, 36}},  // a fixed size wins
         {{16, 16}, 0.1f, {0, 0}, {16, 16}},
     };
     for (const Case& c : cases) {

@@ -36,9 +36,11 @@ TEST(RewriteGuardedCalls, RoutesCallsOfFragileBuiltinsToTheWrappers) {
 }
 
 TEST(EffectSourcePreparation, RenamesOnlyTheFirstMainAndRewritesEveryIuv) {
-    EXPECT_EQ(RenameFirstMain("void main() {} void main() {}", "fxMainOrv"), "void fxMainOrv() {} void main() {}");
+    EXPECT_EQ(RenameFirstMain("void main() {} void main() {}", "fxMainOrv"),
+              "void fxMainOrv() {} void main() {}");
     EXPECT_EQ(RenameFirstMain("void main( ) {}", "fxMainOrv"), "void main( ) {}");
-    EXPECT_EQ(RenameFirstMain("// void main()\nvoid main() {}", "fxMainOrv"), "// void fxMainOrv()\nvoid main() {}");
+    EXPECT_EQ(RenameFirstMain("// void main()\nvoid main() {}", "fxMainOrv"),
+              "// void fxMainOrv()\nvoid main() {}");
     EXPECT_EQ(ReplaceAll("i_uv + i_uvScale + i_uvi_uv", "i_uv", "fxUV"), "fxUV + fxUVScale + fxUVfxUV");
 }
 
@@ -68,9 +70,9 @@ TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMain) {
         "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
         "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
         "uniform float fxInertiaPre;\n";
-    const std::string rest = RewriteGuardedCalls(std::string(orv::glsl::common_lib) +
-                                                 "void fxMainOrv() { fragColor = vec4(pow(fxUV.x, 2.0)); }\n" +
-                                                 std::string(orv::glsl::main_wrapper));
+    const std::string rest = RewriteGuardedCalls(
+        std::string(orv::glsl::common_lib) + "void fxMainOrv() { fragColor = vec4(pow(fxUV.x, 2.0)); }\n" +
+        std::string(orv::glsl::main_wrapper));
     EXPECT_EQ(text, block + std::string(orv::glsl::wrappers) + rest);
     EXPECT_NE(text.find("fxPow(fxUV.x, 2.0)"), std::string::npos);
     // The wrappers keep calling the built-ins they guard.
@@ -79,15 +81,18 @@ TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMain) {
 
 TEST(MainFragment, SwitchDigitsFollowEachSwitch) {
     AssemblySwitches all{true, true, true, true};
-    EXPECT_EQ(BuildSwitchBlock(all).rfind(
-                  "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 1\n", 0),
+    EXPECT_EQ(BuildSwitchBlock(all).rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define "
+                                          "FX_MOTION_REVEAL 1\n#define FX_BRAND 1\n",
+                                          0),
               0u);
 }
 
 TEST(SidePrograms, KeepTheEffectsIuvAndNameItsMainUnused) {
-    const std::string effect = "vec4 fxPre(vec2 uv) { return texture(inputTexture, i_uv); }\nvoid main() {}\n";
+    const std::string effect =
+        "vec4 fxPre(vec2 uv) { return texture(inputTexture, i_uv); }\nvoid main() {}\n";
     const std::string pre = AssemblePreFragment(effect);
-    const std::string prologue = "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+    const std::string prologue =
+        "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
     ASSERT_EQ(pre.substr(0, prologue.size()), prologue);
     EXPECT_NE(pre.find("texture(inputTexture, i_uv)"), std::string::npos);
     EXPECT_NE(pre.find("void fxUnusedMainOrv() {}"), std::string::npos);

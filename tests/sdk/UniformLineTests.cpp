@@ -11,10 +11,10 @@ std::shared_ptr<ffglqs::Param> Typed(const char* name, FFUInt32 type) {
 
 TEST(ParamUniformLines, OneLinePerParameterWithColourGroupsJoined) {
     const std::vector<std::shared_ptr<ffglqs::Param>> params = {
-        Typed("Amount", ff::TypeStandard), Typed("Tint", ff::TypeRed),  Typed("TintG", ff::TypeGreen),
+        Typed("Amount", ff::TypeStandard), Typed("Tint", ff::TypeRed),    Typed("TintG", ff::TypeGreen),
         Typed("TintB", ff::TypeBlue),      Typed("Flash", ff::TypeEvent), Typed("On", ff::TypeBoolean),
-        Typed("Data", ff::TypeBuffer),     Typed("Hue", ff::TypeHue),   Typed("Sat", ff::TypeSaturation),
-        Typed("Bri", ff::TypeBrightness),  Typed("Alp", ff::TypeAlpha), Typed("Mode", ff::TypeOption),
+        Typed("Data", ff::TypeBuffer),     Typed("Hue", ff::TypeHue),     Typed("Sat", ff::TypeSaturation),
+        Typed("Bri", ff::TypeBrightness),  Typed("Alp", ff::TypeAlpha),   Typed("Mode", ff::TypeOption),
         Typed("Red", ff::TypeRed),  // a lone red is a plain float
     };
     EXPECT_EQ(ffglqs::BuildParamUniformLines(params),

@@ -7,8 +7,7 @@ namespace {
 
 // The plug-in's screen quad: six vertices of (u, v, x, y, z).
 constexpr GLfloat kQuad[] = {
-    0, 0, -1, -1, 0, 1, 0, 1, -1, 0, 1, 1, 1, 1, 0,
-    0, 0, -1, -1, 0, 1, 1, 1, 1,  0, 0, 1, -1, 1, 0,
+    0, 0, -1, -1, 0, 1, 0, 1, -1, 0, 1, 1, 1, 1, 0, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 0, 1, -1, 1, 0,
 };
 constexpr GLsizei kQuadStride = 5 * sizeof(GLfloat);
 
@@ -63,7 +62,8 @@ GLHarness::GLHarness(std::unique_ptr<host::GLContext> context) : context_(std::m
 GLHarness::~GLHarness() {
     context_->MakeCurrent();
     for (GLuint program : programs_) glDeleteProgram(program);
-    if (!framebuffers_.empty()) glDeleteFramebuffers(static_cast<GLsizei>(framebuffers_.size()), framebuffers_.data());
+    if (!framebuffers_.empty())
+        glDeleteFramebuffers(static_cast<GLsizei>(framebuffers_.size()), framebuffers_.data());
     if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
     glDeleteVertexArrays(1, &quadArray_);
     glDeleteBuffers(1, &quadBuffer_);
@@ -76,7 +76,8 @@ bool GLHarness::MakeQuad() {
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kQuadStride, reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kQuadStride,
+                          reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kQuadStride, nullptr);
     glBindVertexArray(0);
@@ -162,9 +163,7 @@ bool GLHarness::SetUniforms(GLuint program, const std::vector<Uniform>& uniforms
             case 2: glUniform2f(location, v[0], v[1]); break;
             case 3: glUniform3f(location, v[0], v[1], v[2]); break;
             case 4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
-            default:
-                lastError_ = "uniform '" + uniform.name + "' needs one to four values";
-                return false;
+            default: lastError_ = "uniform '" + uniform.name + "' needs one to four values"; return false;
         }
     }
     for (size_t unit = 0; unit < samplers.size(); ++unit) {

@@ -3,8 +3,6 @@
 // floats can be read back. Every object it makes lives until the harness is destroyed.
 #pragma once
 
-#include "GLContext.h"
-
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "GLContext.h"
 
 namespace testgl {
 

@@ -1,14 +1,14 @@
 // Render target records on a headless context: creation, failure, release and clearing, and the
 // GL state each leaves behind.
-#include "GLContext.h"
-#include "RenderTarget.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "GLContext.h"
+#include "RenderTarget.h"
 
 namespace orv::fx {
 namespace {
@@ -79,7 +79,8 @@ TEST_F(RenderTargetTest, CreatesACompleteLinearClampedTargetInEachFormat) {
     const std::vector<FormatCase> cases = {
         {GL_RGBA8, 1920, 1080}, {GL_RGBA16F, 480, 270}, {GL_RGBA32F, 96, 1}, {GL_RGBA8, 1, 1}};
     for (const FormatCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << c.format << std::dec << " " << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << c.format << std::dec << " " << c.width << "x" << c.height);
         RenderTarget target;
         ASSERT_TRUE(CreateTarget(target, c.width, c.height, c.format));
         ExpectHostBindingsKept();
@@ -217,10 +218,12 @@ TEST_F(RenderTargetTest, ClearMakesTheWholeTargetTransparentAndRestoresState) {
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     GLboolean mask[4] = {};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    EXPECT_EQ(std::vector<GLboolean>(mask, mask + 4), (std::vector<GLboolean>{GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE}));
+    EXPECT_EQ(std::vector<GLboolean>(mask, mask + 4),
+              (std::vector<GLboolean>{GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE}));
     GLfloat clearColour[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    EXPECT_EQ(std::vector<GLfloat>(clearColour, clearColour + 4), (std::vector<GLfloat>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(std::vector<GLfloat>(clearColour, clearColour + 4),
+              (std::vector<GLfloat>{0.1f, 0.2f, 0.3f, 0.4f}));
     ReleaseTarget(target);
 }
 

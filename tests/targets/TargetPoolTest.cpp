@@ -1,12 +1,12 @@
 // The shared target pool across handles, sizes and GL contexts.
-#include "GLContext.h"
-#include "TargetPool.h"
-
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "GLContext.h"
+#include "TargetPool.h"
 
 namespace orv::fx {
 namespace {

@@ -1,8 +1,6 @@
 // The same demo render, frame for frame, from the Windows ffhost.exe with the DLL under Wine and
 // from the Linux ffhost with the shared library: both run Mesa's llvmpipe, so the pictures agree
 // up to the rounding of the CPU-side maths of two C runtimes.
-#include "PngFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "PngFile.h"
 
 namespace {
 

@@ -1,13 +1,6 @@
 // The Windows DLL driven in-process by the Windows host library (WGL context, LoadLibraryW), on
 // the demo input with the deterministic clock: its output must be valid premultiplied colour,
 // transparent away from the person, and leave the GL state as the FFGL contract demands.
-#include "DemoScene.h"
-#include "GLContext.h"
-#include "Picture.h"
-#include "Plugin.h"
-#include "PluginInstance.h"
-#include "System.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +8,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "DemoScene.h"
+#include "GLContext.h"
+#include "Picture.h"
+#include "Plugin.h"
+#include "PluginInstance.h"
+#include "System.h"
 
 namespace {
 
