@@ -10,6 +10,36 @@
 
 namespace orv::fx {
 
+// Every parameter the framework reads, in the order the common ones are shown, then "Delay",
+// which an effect with past frames may declare itself.
+enum class FrameParam {
+    MotionMode,
+    Motion,
+    MotionSens,
+    MotionDecay,
+    Studio3D,
+    Debris,
+    Collide,
+    Ground,
+    Material,
+    EdgeSmooth,
+    Inertia,
+    Scope,
+    MaskSource,
+    LumaKey,
+    RenderScale,
+    Delay,
+};
+constexpr int kFrameParamCount = static_cast<int>(FrameParam::Delay) + 1;
+
+// The internal name, and the default a common parameter is declared with, which is also the
+// value the framework assumes when an effect has no parameter of that name.
+struct FrameParamEntry {
+    const char* name;
+    float fallback;
+};
+const FrameParamEntry& FrameParamInfo(FrameParam param);
+
 enum class MaskDefault { PersonAlpha = 0, PersonLumaKey = 1, FullFrame = 2 };
 
 // Kinds other than 0, 1 and 2 behave as 0.

@@ -4,8 +4,28 @@
 
 #include "CommonParams.h"
 #include "FieldShaders.h"
+#include "FrameContext.h"
 #include "FramePipeline.h"
 #include "ShaderAssembly.h"
+
+// Hands the pipeline the effect's hooks and the host's uniforms without opening the rest of FXBase.
+class FXBase::HookForwarder final : public orv::fx::FrameHooks {
+public:
+    explicit HookForwarder(FXBase& effect) : effect_(effect) {}
+
+    void OnMainPassBegin() override { effect_.OnMainPassBegin(); }
+    void OnBrandUniforms(GLuint mainProgram) override { effect_.OnBrandUniforms(mainProgram); }
+    void OnBeforeMainDraw() override { effect_.OnBeforeMainDraw(); }
+    void OnAfterMainDraw() override { effect_.OnAfterMainDraw(); }
+    void OnBrandAfterDraw() override { effect_.OnBrandAfterDraw(); }
+    void SendHostUniforms(ffglex::FFGLShader& program) override {
+        effect_.SendDefaultUniforms(program);
+        effect_.SendParams(program);
+    }
+
+private:
+    FXBase& effect_;
+};
 
 FXBase::FXBase() = default;
 
@@ -48,6 +68,7 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
     for (FFUInt32 i = 0; i < GetNumParams(); ++i) {
         SetParamDisplayName(i, orv::fx::DisplayNameFor(GetParam(i)->GetName()));
     }
+    frameParams_ = orv::fx::ResolveFrameParams(GetParams());
 
     orv::fx::AssemblySwitches switches;
     switches.genericInertia = config_.genericInertia;
@@ -72,11 +93,6 @@ std::shared_ptr<ffglqs::ParamOption> FXBase::FindOptionParam(const std::string& 
 
 std::shared_ptr<ffglqs::ParamText> FXBase::FindTextParam(const std::string& name) const {
     return std::dynamic_pointer_cast<ffglqs::ParamText>(FindParam(name));
-}
-
-float FXBase::ParamValue(const std::string& name, float fallback) const {
-    const auto param = FindParam(name);
-    return param != nullptr ? param->GetValue() : fallback;
 }
 
 bool FXBase::CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
@@ -110,5 +126,11 @@ void FXBase::Clean() {
 }
 
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
-    return orv::fx::FramePipeline(*this, frame).Run();
+    HookForwarder hooks(*this);
+    orv::fx::FrameContext context{
+        config_,       programs_,        pipeline_,
+        quad_,         shader_,          hooks,
+        perfLog_,      sectionObserver_, orv::fx::FrameParams(frameParams_, GetParams()),
+        GetViewport(), GetHostTime(),    GetBeat().barPhase};
+    return orv::fx::FramePipeline(context, frame).Run();
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "EffectConfig.h"
+#include "FrameParams.h"
 #include "FrameworkPrograms.h"
 #include "PerfLog.h"
 #include "PipelineState.h"
@@ -14,33 +16,8 @@
 #include "ffglqs/Effect.h"
 #include "ffglqs/Param.h"
 
-namespace orv::fx {
-class FramePipeline;
-}
-
 class FXBase : public ffglqs::Effect {
 public:
-    // Fixed once SetupEffect has run.
-    struct Config {
-        int autoDebrisMaterial = 0;
-        bool motionField = false;
-        bool motionReveal = false;
-        bool genericInertia = false;
-        bool make3D = false;
-        bool brand = false;
-        bool state = false;
-        float stateScale = 1.0f;
-        int stateIterations = 1;
-        int historyCount = 0;
-        float historyScale = 0.5f;
-        float historyInterval = 0.1f;
-        bool pre = false;
-        float preScale = 0.5f;
-        double prePixelBudget = 1036800.0;
-        int preFixedWidth = 0;
-        int preFixedHeight = 0;
-    };
-
     FXBase();
     ~FXBase() override;
 
@@ -49,7 +26,7 @@ public:
     std::shared_ptr<ffglqs::ParamOption> FindOptionParam(const std::string& name) const;
     std::shared_ptr<ffglqs::ParamText> FindTextParam(const std::string& name) const;
 
-    const Config& GetConfig() const { return config_; }
+    const orv::fx::EffectConfig& GetConfig() const { return config_; }
     const std::string& GetPreText() const { return preText_; }
     const std::string& GetStateText() const { return stateText_; }
     const orv::fx::PipelineState& GetPipelineState() const { return pipeline_; }
@@ -79,17 +56,17 @@ protected:
     void Clean() override;
 
 private:
-    float ParamValue(const std::string& name, float fallback) const;
+    class HookForwarder;
+
     bool CompileFrameworkPrograms();
     bool CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText);
 
-    Config config_;
+    orv::fx::EffectConfig config_;
+    orv::fx::FrameParamIndices frameParams_;
     std::string preText_;
     std::string stateText_;
     orv::fx::FrameworkPrograms programs_;
     orv::fx::PipelineState pipeline_;
     orv::fx::SectionObserver* sectionObserver_ = nullptr;
     orv::fx::PerfLog perfLog_;
-
-    friend class orv::fx::FramePipeline;
 };

@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "BoundTextures.h"
-#include "FXBase.h"
-#include "FieldShaders.h"
+#include "PassDraw.h"
 #include "PassTimer.h"
 #include "ffglex/ScopedBindings.h"
 
@@ -18,225 +17,209 @@ void CountDown(int& counter) {
     if (counter > 0) --counter;
 }
 
+bool HasSize(const RenderTarget& target, int width, int height) {
+    return target.width == width && target.height == height;
+}
+
 }  // namespace
 
-FramePipeline::FramePipeline(FXBase& effect, const ProcessOpenGLStruct& frame)
-    : effect_(effect), state_(effect.pipeline_), progress_(effect.pipeline_.progress), frame_(frame) {}
-
-float FramePipeline::Param(const char* name, float fallback) const {
-    return effect_.ParamValue(name, fallback);
-}
-
-void FramePipeline::SetHostViewport() const {
-    glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
-}
+FramePipeline::FramePipeline(FrameContext& context, const ProcessOpenGLStruct& frame)
+    : context_(context), state_(context.state), frame_(frame), memory_(context, values_) {}
 
 void FramePipeline::BeginSection(const char* label) {
     PassTimer::SectionStart(PassTimer::SectionIndex(label));
-    if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->BeginSection(label);
+    if (context_.observer != nullptr) context_.observer->BeginSection(label);
 }
 
 bool FramePipeline::ReadInput() {
     if (frame_.numInputTextures < 1 || frame_.inputTextures == nullptr) return false;
     const FFGLTextureStruct* input = frame_.inputTextures[0];
     if (input == nullptr || input->Handle == 0 || input->Width == 0 || input->Height == 0) return false;
-    hostTexture_ = input->Handle;
-    inputTexture_ = input->Handle;
-    inputAllocatedWidth_ = static_cast<int>(std::max<FFUInt32>(1, input->HardwareWidth));
-    inputAllocatedHeight_ = static_cast<int>(std::max<FFUInt32>(1, input->HardwareHeight));
-    maxU_ = input->HardwareWidth > 0 ? static_cast<float>(input->Width) / input->HardwareWidth : 1.0f;
-    maxV_ = input->HardwareHeight > 0 ? static_cast<float>(input->Height) / input->HardwareHeight : 1.0f;
+    values_.hostTexture = input->Handle;
+    values_.inputTexture = input->Handle;
+    values_.inputAllocatedWidth = static_cast<int>(std::max<FFUInt32>(1, input->HardwareWidth));
+    values_.inputAllocatedHeight = static_cast<int>(std::max<FFUInt32>(1, input->HardwareHeight));
+    values_.maxU = input->HardwareWidth > 0 ? static_cast<float>(input->Width) / input->HardwareWidth : 1.0f;
+    values_.maxV =
+        input->HardwareHeight > 0 ? static_cast<float>(input->Height) / input->HardwareHeight : 1.0f;
     return true;
 }
 
 FFResult FramePipeline::Run() {
     if (!ReadInput()) return FF_FAIL;
-    const FFGLViewportStruct& hostSize = effect_.GetViewport();
-    const int fieldHeight = FieldHeight(static_cast<int>(hostSize.width), static_cast<int>(hostSize.height));
+    const int fieldHeight =
+        FieldHeight(static_cast<int>(context_.hostSize.width), static_cast<int>(context_.hostSize.height));
     if (!EnsureFieldGrid(fieldHeight)) return FF_FAIL;
-    fieldTexelY_ = 1.0f / static_cast<float>(fieldHeight);
+    values_.fieldTexelY = 1.0f / static_cast<float>(fieldHeight);
 
-    person_ = Param("Scope", 1.0f) >= 0.5f;
-    maskMode_ = person_ ? Param("Mask_Source", 0.0f) : 2.0f;
-    lumaKey_ = Param("Luma_Key", 0.12f);
-    glGetIntegerv(GL_VIEWPORT, hostViewport_);
-    effect_.perfLog_.FrameStart();
-    const auto renderScaleParam = effect_.FindParam("Render_Scale");
-    renderScale_ =
-        RenderScale(renderScaleParam != nullptr, renderScaleParam ? renderScaleParam->GetValue() : 0.0f,
-                    hostViewport_[2], hostViewport_[3]);
-    renderSize_ = RenderSize(hostViewport_[2], hostViewport_[3], renderScale_);
-    largeOutput_ = IsLargeOutput(effect_.config_.genericInertia, renderSize_);
+    glGetIntegerv(GL_VIEWPORT, values_.hostViewport);
+    context_.perfLog.FrameStart();
+    values_.renderScale = RenderScale(context_.params.Value(FrameParam::RenderScale), values_.HostWidth(),
+                                      values_.HostHeight());
+    values_.renderSize = RenderSize(values_.HostWidth(), values_.HostHeight(), values_.renderScale);
+    values_.largeOutput = IsLargeOutput(context_.config.genericInertia, values_.renderSize);
 
     BeginSection("stab");
     RunStabSection();
     BeginSection("fields");
     RunFieldsSection();
     BeginSection("hist");
-    RunHistSection();
+    memory_.RunHist();
     BeginSection("pre");
     // Every program of the frame sees the same bar clock.
-    beatClock_ = AdvanceBarClock(state_.bar, effect_.GetBeat().barPhase);
-    RunPreSection();
+    values_.beatClock = AdvanceBarClock(state_.bar, context_.barPhase);
+    memory_.RunPre();
     BeginSection("state");
-    RunStateSection();
+    memory_.RunState();
     BeginSection("main");
     RunMainSection();
     BeginSection("blit");
     RunBlitSection();
     BeginSection("debris");
 
-    SetHostViewport();
+    values_.SetHostViewport();
     glActiveTexture(GL_TEXTURE0);
     PassTimer::Report();
-    effect_.perfLog_.FrameEnd(hostViewport_[2], hostViewport_[3], renderScale_);
-    if (effect_.sectionObserver_ != nullptr) effect_.sectionObserver_->EndFrame();
+    context_.perfLog.FrameEnd(values_.HostWidth(), values_.HostHeight(), values_.renderScale);
+    if (context_.observer != nullptr) context_.observer->EndFrame();
     return FF_SUCCESS;
 }
 
 bool FramePipeline::EnsureFieldGrid(int height) {
-    const FXBase::Config& config = effect_.config_;
-    const bool complete = state_.mask.Exists() && state_.blurTemp.Exists() && state_.maskField.BothExist() &&
-                          (!config.motionField || state_.motionField.BothExist()) &&
-                          state_.physField.BothExist() && state_.physVTex.BothExist() &&
-                          (!config.genericInertia || state_.inertiaField.Exists());
-    if (complete && progress_.fieldWidth == kFieldWidth && progress_.fieldHeight == height) return true;
-
-    progress_.fieldWidth = 0;
-    progress_.fieldHeight = 0;
+    const EffectConfig& config = context_.config;
     const int width = kFieldWidth;
+    // A set-up that fails leaves the target it failed on empty, so a grid whose targets all
+    // exist was made whole at the mask's size.
+    const bool complete =
+        state_.mask.Exists() && HasSize(state_.mask, width, height) && state_.blurTemp.Exists() &&
+        state_.maskField.BothExist() && (!config.motionField || state_.motionField.BothExist()) &&
+        state_.physics.AllExist() && (!config.genericInertia || state_.inertiaField.Exists());
+    if (complete) return true;
+
     if (!RemakeTarget(state_.mask, width, height, GL_RGBA16F) ||
         !RemakeTarget(state_.blurTemp, width, height, GL_RGBA16F) ||
         !RemakePair(state_.maskField, width, height, GL_RGBA16F)) {
         return false;
     }
-    progress_.warmFieldStabiliser = kWarmUpFrames;
+    state_.warmUp.fieldStabiliser = kWarmUpFrames;
 
     if (config.motionField) {
         if (!RemakePair(state_.motionField, width, height, GL_RGBA16F)) return false;
         ClearPair(state_.motionField);
-        progress_.warmMotion = kWarmUpFrames;
+        state_.warmUp.motion = kWarmUpFrames;
     }
     for (int i = 0; i < 2; ++i) {
-        if (!RemakeTarget(state_.physField.targets[i], width, height, GL_RGBA16F) ||
-            !RemakeTarget(state_.physVTex.targets[i], width, height, GL_RGBA16F)) {
+        PhysicsPair::Fields& fields = state_.physics.fields[i];
+        if (!RemakeTarget(fields.physField, width, height, GL_RGBA16F) ||
+            !RemakeTarget(fields.physVTex, width, height, GL_RGBA16F)) {
             return false;
         }
         if (i == 0 && config.genericInertia && !RemakeTarget(state_.inertiaField, width, height, GL_RGBA16F))
             return false;
-        ClearTarget(state_.physField.targets[i]);
-        ClearTarget(state_.physVTex.targets[i]);
+        ClearTarget(fields.physField);
+        ClearTarget(fields.physVTex);
     }
-    progress_.warmPhysics = kWarmUpFrames;
-    progress_.lastFrameTime = -1.0;
-    progress_.fieldWidth = width;
-    progress_.fieldHeight = height;
+    state_.warmUp.physics = kWarmUpFrames;
+    state_.clock.lastTime = -1.0;
     return true;
 }
 
 // "stab": the input stabiliser, and the reveal history while the motion reveal is active.
 void FramePipeline::RunStabSection() {
+    const FrameParams& params = context_.params;
+    WarmUpCounters& warm = state_.warmUp;
     // Both stabilisers follow at the rate of the previous frame's interval.
-    edgeSmooth_ = Param("Edge_Smooth", 0.8f);
-    follow_ = StabiliserFollow(edgeSmooth_, progress_.frameInterval);
-    revealActive_ =
-        effect_.config_.motionReveal && Param("Motion_Mode", 0.0f) > 0.5f && Param("Motion", 1.0f) > 0.001f;
-    if (!((person_ && edgeSmooth_ > 0.001f) || revealActive_)) {
-        progress_.stabiliserRanLastFrame = false;
-        progress_.revealActiveLastFrame = false;
+    follow_ = StabiliserFollow(params.Value(FrameParam::EdgeSmooth), state_.clock.interval);
+    const bool revealActive = context_.config.motionReveal && params.Value(FrameParam::MotionMode) > 0.5f &&
+                              params.Value(FrameParam::Motion) > 0.001f;
+    const bool person = params.Value(FrameParam::Scope) >= 0.5f;
+    if (!((person && params.Value(FrameParam::EdgeSmooth) > 0.001f) || revealActive)) {
+        warm.stabiliserRanLastFrame = false;
+        warm.revealActiveLastFrame = false;
         return;
     }
-    if (!progress_.stabiliserRanLastFrame) {
-        progress_.warmInputStabiliser = kWarmUpFrames;
-        progress_.warmReveal = kWarmUpFrames;
+    if (!warm.stabiliserRanLastFrame) {
+        warm.inputStabiliser = kWarmUpFrames;
+        warm.reveal = kWarmUpFrames;
     }
-    if (revealActive_ && !progress_.revealActiveLastFrame) progress_.warmReveal = kWarmUpFrames;
-    progress_.stabiliserRanLastFrame = true;
-    progress_.revealActiveLastFrame = revealActive_;
+    if (revealActive && !warm.revealActiveLastFrame) warm.reveal = kWarmUpFrames;
+    warm.stabiliserRanLastFrame = true;
+    warm.revealActiveLastFrame = revealActive;
 
-    int width = inputAllocatedWidth_;
-    int height = inputAllocatedHeight_;
-    if (renderScale_ < 0.999f) {
-        width = std::min(width, renderSize_.width);
-        height = std::min(height, renderSize_.height);
+    int width = values_.inputAllocatedWidth;
+    int height = values_.inputAllocatedHeight;
+    if (values_.renderScale < 0.999f) {
+        width = std::min(width, values_.renderSize.width);
+        height = std::min(height, values_.renderSize.height);
     }
     if (!EnsureStabiliser(width, height)) return;
-    const bool reveal = revealActive_ && EnsureReveal();
+    const bool reveal = revealActive && EnsureReveal();
     const GLuint previousStabilised = state_.stabiliser.current().texture;
     RunInputStabiliser();
     if (reveal) RunRevealHistory(previousStabilised);
 }
 
 bool FramePipeline::EnsureStabiliser(int width, int height) {
-    if (state_.stabiliser.BothExist() && progress_.stabiliserWidth == width &&
-        progress_.stabiliserHeight == height) {
-        return true;
-    }
+    TargetPair& pair = state_.stabiliser;
+    if (pair.BothExist() && HasSize(pair.current(), width, height)) return true;
     ReleasePair(state_.reveal);
-    progress_.warmInputStabiliser = kWarmUpFrames;
-    progress_.warmReveal = kWarmUpFrames;
-    if (!RemakePair(state_.stabiliser, width, height, GL_RGBA8)) {
-        ReleasePair(state_.stabiliser);
-        progress_.stabiliserWidth = 0;
-        progress_.stabiliserHeight = 0;
+    state_.warmUp.inputStabiliser = kWarmUpFrames;
+    state_.warmUp.reveal = kWarmUpFrames;
+    if (!RemakePair(pair, width, height, GL_RGBA8)) {
+        ReleasePair(pair);
         return false;
     }
     // The first frames read the previous texture for faint pixels: it must not be undefined memory.
-    ClearPair(state_.stabiliser);
-    progress_.stabiliserWidth = width;
-    progress_.stabiliserHeight = height;
+    ClearPair(pair);
     return true;
 }
 
 bool FramePipeline::EnsureReveal() {
-    ffglex::FFGLShader& program = effect_.programs_.reveal;
-    if (progress_.revealCompileFailed) return false;
-    if (!program.IsReady() &&
-        !program.Compile(std::string(glsl::fullscreen_vert), std::string(glsl::reveal_frag))) {
-        progress_.revealCompileFailed = true;
-        return false;
-    }
+    if (!context_.programs.RevealReady()) return false;
     if (state_.reveal.BothExist()) return true;
-    if (!RemakePair(state_.reveal, progress_.stabiliserWidth, progress_.stabiliserHeight, GL_RGBA8)) {
+    const RenderTarget& stabilised = state_.stabiliser.current();
+    if (!RemakePair(state_.reveal, stabilised.width, stabilised.height, GL_RGBA8)) {
         ReleasePair(state_.reveal);
         return false;
     }
     ClearPair(state_.reveal);
-    progress_.warmReveal = kWarmUpFrames;
+    state_.warmUp.reveal = kWarmUpFrames;
     return true;
 }
 
 void FramePipeline::RunInputStabiliser() {
     TargetPair& pair = state_.stabiliser;
-    DrawPass(pair.other(), effect_.programs_.inputStabiliser,
-             {{0, "inputTexture", hostTexture_}, {1, "prevTex", pair.current().texture}},
+    DrawPass(context_.quad, pair.other(), context_.programs.inputStabiliser,
+             {{0, "inputTexture", values_.hostTexture}, {1, "prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("amin", 1.0f - follow_);
-                 p.Set("warm", Warm(progress_.warmInputStabiliser));
+                 p.Set("warm", Warm(state_.warmUp.inputStabiliser));
              });
     pair.flip();
-    CountDown(progress_.warmInputStabiliser);
-    inputTexture_ = pair.current().texture;
+    CountDown(state_.warmUp.inputStabiliser);
+    values_.inputTexture = pair.current().texture;
 }
 
 void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
     TargetPair& pair = state_.reveal;
-    const float warm = progress_.warmReveal < 1 && progress_.warmInputStabiliser < 1 ? 1.0f : 0.0f;
-    const float thr = 0.14f - 0.11f * Param("Motion_Sens", 0.6f);
-    const float decay = TrailDecay(Param("Motion_Decay", 0.92f), progress_.frameInterval);
-    DrawPass(pair.other(), effect_.programs_.reveal,
-             {{0, "curTex", inputTexture_},
+    const FrameParams& params = context_.params;
+    const float warm = state_.warmUp.reveal < 1 && state_.warmUp.inputStabiliser < 1 ? 1.0f : 0.0f;
+    const float thr = 0.14f - 0.11f * params.Value(FrameParam::MotionSens);
+    const float decay = TrailDecay(params.Value(FrameParam::MotionDecay), state_.clock.interval);
+    const RenderTarget& target = pair.other();
+    DrawPass(context_.quad, target, context_.programs.reveal,
+             {{0, "curTex", values_.inputTexture},
               {1, "prevTex", previousStabilised},
               {2, "histTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("texel", 1.0f / static_cast<float>(progress_.stabiliserWidth),
-                       1.0f / static_cast<float>(progress_.stabiliserHeight));
+                 p.Set("texel", 1.0f / static_cast<float>(target.width),
+                       1.0f / static_cast<float>(target.height));
                  p.Set("thr", thr);
                  p.Set("decay", decay);
                  p.Set("warm", warm);
              });
     pair.flip();
-    CountDown(progress_.warmReveal);
+    CountDown(state_.warmUp.reveal);
     revealRan_ = true;
 }
 
@@ -244,110 +227,112 @@ void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
 void FramePipeline::RunFieldsSection() {
     RunMaskAndBlur();
     RunFieldStabiliser();
-    if (effect_.config_.motionField) RunMotion();
-    progress_.frameInterval = NextFrameInterval(progress_.lastFrameTime, effect_.GetHostTime());
+    if (context_.config.motionField) RunMotion();
+    state_.clock.interval = NextFrameInterval(state_.clock.lastTime, context_.hostTime);
     RunPhysics();
     RunInertiaPrefilter();
-    SetHostViewport();
-    effect_.OnMainPassBegin();
+    values_.SetHostViewport();
+    context_.hooks.OnMainPassBegin();
 }
 
 void FramePipeline::RunMaskAndBlur() {
-    DrawPass(state_.mask, effect_.programs_.mask, {{0, "inputTexture", inputTexture_}},
+    const FrameParams& params = context_.params;
+    const float maskMode =
+        params.Value(FrameParam::Scope) >= 0.5f ? params.Value(FrameParam::MaskSource) : 2.0f;
+    const float lumaKey = params.Value(FrameParam::LumaKey);
+    ffglex::FFGLShader& blur = context_.programs.blur;
+    DrawPass(context_.quad, state_.mask, context_.programs.mask, {{0, "inputTexture", values_.inputTexture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("maxUV", maxU_, maxV_);
-                 p.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
-                 p.Set("maskMode", maskMode_);
-                 p.Set("lumaKey", lumaKey_);
+                 p.Set("maxUV", values_.maxU, values_.maxV);
+                 p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
+                 p.Set("maskMode", maskMode);
+                 p.Set("lumaKey", lumaKey);
              });
-    DrawPass(state_.blurTemp, effect_.programs_.blur, {{0, "src", state_.mask.texture}},
+    DrawPass(context_.quad, state_.blurTemp, blur, {{0, "src", state_.mask.texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("dir", fieldTexelX_, 0.0f);
+                 p.Set("dir", values_.fieldTexelX, 0.0f);
                  p.Set("passIndex", 0.0f);
              });
-    DrawPass(state_.mask, effect_.programs_.blur, {{0, "src", state_.blurTemp.texture}},
+    DrawPass(context_.quad, state_.mask, blur, {{0, "src", state_.blurTemp.texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("dir", 0.0f, fieldTexelY_);
+                 p.Set("dir", 0.0f, values_.fieldTexelY);
                  p.Set("passIndex", 1.0f);
              });
 }
 
 void FramePipeline::RunFieldStabiliser() {
     TargetPair& pair = state_.maskField;
-    DrawPass(pair.other(), effect_.programs_.fieldStabiliser,
+    const bool smoothing = context_.params.Value(FrameParam::EdgeSmooth) > 0.001f;
+    DrawPass(context_.quad, pair.other(), context_.programs.fieldStabiliser,
              {{0, "curTex", state_.mask.texture}, {1, "prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("amin", edgeSmooth_ > 0.001f ? 1.0f - follow_ : 1.0f);
-                 p.Set("warm", Warm(progress_.warmFieldStabiliser));
+                 p.Set("amin", smoothing ? 1.0f - follow_ : 1.0f);
+                 p.Set("warm", Warm(state_.warmUp.fieldStabiliser));
              });
     pair.flip();
-    CountDown(progress_.warmFieldStabiliser);
+    CountDown(state_.warmUp.fieldStabiliser);
 }
 
 void FramePipeline::RunMotion() {
     TargetPair& pair = state_.motionField;
-    const float sens = Param("Motion_Sens", 0.5f);
-    const float decay = TrailDecay(Param("Motion_Decay", 0.9f), progress_.frameInterval);
-    DrawPass(pair.other(), effect_.programs_.motion,
-             {{0, "inputTexture", inputTexture_}, {1, "prevTex", pair.current().texture}},
+    const FrameParams& params = context_.params;
+    const float sens = params.Value(FrameParam::MotionSens);
+    const float decay = TrailDecay(params.Value(FrameParam::MotionDecay), state_.clock.interval);
+    DrawPass(context_.quad, pair.other(), context_.programs.motion,
+             {{0, "inputTexture", values_.inputTexture}, {1, "prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
-                 p.Set("maxUV", maxU_, maxV_);
-                 p.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
+                 p.Set("maxUV", values_.maxU, values_.maxV);
+                 p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
                  p.Set("sens", sens);
                  p.Set("decay", decay);
-                 p.Set("warm", Warm(progress_.warmMotion));
+                 p.Set("warm", Warm(state_.warmUp.motion));
              });
     pair.flip();
-    CountDown(progress_.warmMotion);
+    CountDown(state_.warmUp.motion);
 }
 
 void FramePipeline::RunPhysics() {
-    inertia_ = Param("Inertia", 1.0f);
-    const std::initializer_list<Binding> inputs = {{0, "fieldTex", state_.maskField.current().texture},
-                                                   {1, "physTex", state_.physField.current().texture},
-                                                   {2, "physVTex", state_.physVTex.current().texture}};
+    PhysicsPair& physics = state_.physics;
+    const float inertia = context_.params.Value(FrameParam::Inertia);
+    const std::initializer_list<TextureBinding> inputs = {
+        {0, "fieldTex", state_.maskField.current().texture},
+        {1, "physTex", physics.current().physField.texture},
+        {2, "physVTex", physics.current().physVTex.texture}};
     for (int stage = 0; stage < 2; ++stage) {
-        const RenderTarget& target = stage == 0 ? state_.physVTex.other() : state_.physField.other();
-        DrawPass(target, effect_.programs_.physics, inputs, [&](ffglex::FFGLShader& p) {
-            p.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
-            p.Set("dt", progress_.frameInterval);
-            p.Set("warm", Warm(progress_.warmPhysics));
-            p.Set("inertia", inertia_);
+        const RenderTarget& target = stage == 0 ? physics.other().physVTex : physics.other().physField;
+        DrawPass(context_.quad, target, context_.programs.physics, inputs, [&](ffglex::FFGLShader& p) {
+            p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
+            p.Set("dt", state_.clock.interval);
+            p.Set("warm", Warm(state_.warmUp.physics));
+            p.Set("inertia", inertia);
             p.Set("stage", static_cast<float>(stage));
         });
     }
-    state_.physField.flip();
-    state_.physVTex.flip();
-    CountDown(progress_.warmPhysics);
+    physics.flip();
+    CountDown(state_.warmUp.physics);
 }
 
 void FramePipeline::RunInertiaPrefilter() {
-    if (!largeOutput_ || !(inertia_ > 0.0f) || !state_.inertiaField.Exists()) return;
-    DrawPass(state_.inertiaField, effect_.programs_.inertia,
-             {{0, "physTex", state_.physField.current().texture}}, [&](ffglex::FFGLShader& p) {
-                 p.Set("aspYX", static_cast<float>(hostViewport_[3]) /
-                                    static_cast<float>(std::max(1, hostViewport_[2])));
+    if (!values_.largeOutput || !(context_.params.Value(FrameParam::Inertia) > 0.0f) ||
+        !state_.inertiaField.Exists()) {
+        return;
+    }
+    DrawPass(context_.quad, state_.inertiaField, context_.programs.inertia,
+             {{0, "physTex", state_.physics.current().physField.texture}}, [&](ffglex::FFGLShader& p) {
+                 p.Set("aspYX", static_cast<float>(values_.HostHeight()) /
+                                    static_cast<float>(std::max(1, values_.HostWidth())));
              });
+}
+
+const RenderTarget* FramePipeline::ScaledTarget() {
+    if (values_.renderScale >= 0.999f || !context_.programs.BlitReady()) return nullptr;
+    if (!AcquirePooled(state_.scaled, values_.renderSize.width, values_.renderSize.height)) return nullptr;
+    return &state_.scaled.Target();
 }
 
 // "main": the effect's own program, into the host framebuffer or the scaled render target.
 void FramePipeline::RunMainSection() {
-    const RenderTarget* offscreen = nullptr;
-    if (renderScale_ < 0.999f) {
-        ffglex::FFGLShader& blit = effect_.programs_.blit;
-        if (!blit.IsReady() && !progress_.blitCompileFailed &&
-            !blit.Compile(std::string(glsl::fullscreen_vert), std::string(glsl::blit_frag))) {
-            progress_.blitCompileFailed = true;
-        }
-        if (blit.IsReady() && AcquirePooled(state_.scaled, renderSize_.width, renderSize_.height)) {
-            offscreen = &state_.scaled.Target();
-            progress_.scaledWidth = renderSize_.width;
-            progress_.scaledHeight = renderSize_.height;
-        } else {
-            progress_.scaledWidth = 0;
-            progress_.scaledHeight = 0;
-        }
-    }
+    const RenderTarget* offscreen = ScaledTarget();
     std::optional<ffglex::ScopedFBOBinding> framebuffer;
     if (offscreen != nullptr) {
         ClearTarget(*offscreen);
@@ -355,47 +340,48 @@ void FramePipeline::RunMainSection() {
         glViewport(0, 0, offscreen->width, offscreen->height);
     }
 
-    const FXBase::Config& config = effect_.config_;
-    ffglex::FFGLShader& program = effect_.shader_;
+    const EffectConfig& config = context_.config;
+    ffglex::FFGLShader& program = context_.mainProgram;
     ffglex::ScopedShaderBinding use(program.GetGLID());
     BoundTextures bound;
-    bound.Bind(program, 0, "inputTexture", inputTexture_);
+    bound.Bind(program, 0, "inputTexture", values_.inputTexture);
     bound.Bind(program, 1, "maskField", state_.maskField.current().texture);
     if (config.motionField) bound.Bind(program, 3, "motionField", state_.motionField.current().texture);
-    bound.Bind(program, 5, "physField", state_.physField.current().texture);
+    bound.Bind(program, 5, "physField", state_.physics.current().physField.texture);
     // Without this frame's history the unit stays empty and reads as no motion: still areas show the input.
     if (config.motionReveal && revealRan_)
         bound.Bind(program, 6, "revealField", state_.reveal.current().texture);
-    if (config.genericInertia && largeOutput_)
+    if (config.genericInertia && values_.largeOutput)
         bound.Bind(program, 15, "inertiaField", state_.inertiaField.texture);
-    BindMemoryTextures(bound, program);
+    memory_.BindForMain(bound, program);
 
-    program.Set("maxUV", maxU_, maxV_);
-    program.Set("fieldTexel", fieldTexelX_, fieldTexelY_);
+    program.Set("maxUV", values_.maxU, values_.maxV);
+    program.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
     if (offscreen != nullptr) {
         program.Set("resolution", static_cast<float>(offscreen->width),
                     static_cast<float>(offscreen->height));
     }
-    program.Set("beatClock", beatClock_);
-    if (config.genericInertia) program.Set("fxInertiaPre", largeOutput_ ? 1.0f : 0.0f);
+    program.Set("beatClock", values_.beatClock);
+    if (config.genericInertia) program.Set("fxInertiaPre", values_.largeOutput ? 1.0f : 0.0f);
 
-    if (config.brand) effect_.OnBrandUniforms(program.GetGLID());
-    effect_.OnBeforeMainDraw();
-    effect_.quad_.Draw();
-    effect_.OnAfterMainDraw();
-    if (config.brand) effect_.OnBrandAfterDraw();
+    FrameHooks& hooks = context_.hooks;
+    if (config.brand) hooks.OnBrandUniforms(program.GetGLID());
+    hooks.OnBeforeMainDraw();
+    context_.quad.Draw();
+    hooks.OnAfterMainDraw();
+    if (config.brand) hooks.OnBrandAfterDraw();
     drewScaled_ = offscreen != nullptr;
 }
 
 // "blit": the scaled render target stretched over the host viewport.
 void FramePipeline::RunBlitSection() {
     if (!drewScaled_) return;
-    SetHostViewport();
-    ffglex::FFGLShader& blit = effect_.programs_.blit;
+    values_.SetHostViewport();
+    ffglex::FFGLShader& blit = context_.programs.blit;
     ffglex::ScopedShaderBinding use(blit.GetGLID());
     BoundTextures bound;
     bound.Bind(blit, 0, "src", state_.scaled.Target().texture);
-    effect_.quad_.Draw();
+    context_.quad.Draw();
 }
 
 }  // namespace orv::fx

@@ -2,6 +2,8 @@
 // programs are compiled at GL initialisation; reveal history and blit on first need.
 #pragma once
 
+#include <string_view>
+
 #include "ffglex/FFGLShader.h"
 
 namespace orv::fx {
@@ -19,13 +21,15 @@ struct FrameworkPrograms {
     ffglex::FFGLShader inertia;
     ffglex::FFGLShader reveal;
     ffglex::FFGLShader blit;
+    // A failed first-need compile is not tried again until the programs are released.
+    bool revealFailed = false;
+    bool blitFailed = false;
 
-    void ReleaseAll() {
-        for (ffglex::FFGLShader* program : {&mask, &blur, &motion, &state, &pre, &copy, &physics,
-                                            &inputStabiliser, &fieldStabiliser, &inertia, &reveal, &blit}) {
-            program->FreeGLResources();
-        }
-    }
+    // True when the reveal history program is usable, compiling it on first need.
+    bool RevealReady();
+    // True when the blit program is usable, compiling it on first need.
+    bool BlitReady();
+    void ReleaseAll();
 };
 
 }  // namespace orv::fx

@@ -14,8 +14,8 @@ float AutoRenderScale(int viewportWidth, int viewportHeight) {
     return scale < 0.92 ? static_cast<float>(scale) : 1.0f;
 }
 
-float RenderScale(bool hasOption, float optionValue, int viewportWidth, int viewportHeight) {
-    if (hasOption && std::isfinite(optionValue)) {
+float RenderScale(float optionValue, int viewportWidth, int viewportHeight) {
+    if (std::isfinite(optionValue)) {
         switch (Nearest(optionValue)) {
             case 1: return 1.0f;
             case 2: return 0.75f;

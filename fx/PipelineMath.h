@@ -22,7 +22,7 @@ int Nearest(double x);
 
 float AutoRenderScale(int viewportWidth, int viewportHeight);
 // From the "Render_Scale" option index: 1 full, 2 75 %, 3 50 %; anything else is automatic.
-float RenderScale(bool hasOption, float optionValue, int viewportWidth, int viewportHeight);
+float RenderScale(float optionValue, int viewportWidth, int viewportHeight);
 Size RenderSize(int viewportWidth, int viewportHeight, float scale);
 // The field grid is 480 texels wide and keeps the aspect of the size the host last gave.
 int FieldHeight(int hostWidth, int hostHeight);

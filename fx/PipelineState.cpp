@@ -3,21 +3,24 @@
 namespace orv::fx {
 
 void ReleasePipelineGL(PipelineState& state) {
-    for (TargetPair* pair : {&state.stabiliser, &state.reveal, &state.maskField, &state.motionField,
-                             &state.physField, &state.physVTex, &state.state}) {
-        ReleaseTarget(pair->targets[0]);
-        ReleaseTarget(pair->targets[1]);
+    for (TargetPair* pair : {&state.stabiliser, &state.reveal, &state.maskField, &state.motionField}) {
+        ReleasePair(*pair);
         pair->index = 0;
     }
+    for (PhysicsPair::Fields& fields : state.physics.fields) {
+        ReleaseTarget(fields.physField);
+        ReleaseTarget(fields.physVTex);
+    }
+    state.physics.index = 0;
     ReleaseTarget(state.mask);
     ReleaseTarget(state.blurTemp);
     ReleaseTarget(state.inertiaField);
-    for (RenderTarget& slot : state.echoSlots) ReleaseTarget(slot);
-    ReleaseTarget(state.preTex);
     ReleasePooled(state.scaled);
     ReleasePooled(state.effectImage);
+    ReleaseMemoryGL(state.memory);
 
-    state.progress = PipelineProgress();
+    state.warmUp = WarmUpCounters();
+    state.clock = FrameClock();
 }
 
 }  // namespace orv::fx

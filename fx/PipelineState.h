@@ -1,7 +1,11 @@
 // Everything the frame pipeline of one instance keeps from frame to frame: its render targets,
-// pool handles, warm-up counters, clocks and activity flags.
+// pool handles, warm-up counters and clocks. Target sizes are those of the records themselves.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include "MemoryState.h"
 #include "RenderTarget.h"
 #include "TargetPool.h"
 
@@ -11,51 +15,47 @@ namespace orv::fx {
 // after a reset pass their input through.
 constexpr int kWarmUpFrames = 2;
 
-// Sizes, counters, clocks and flags that GL de-initialisation resets to these values.
-struct PipelineProgress {
-    int fieldWidth = 0;  // recorded field-grid size; 0 until the set-up succeeded
-    int fieldHeight = 0;
-    int stabiliserWidth = 0;
-    int stabiliserHeight = 0;
-    int scaledWidth = 0;
-    int scaledHeight = 0;
-
-    int warmInputStabiliser = kWarmUpFrames;
-    int warmReveal = kWarmUpFrames;
-    int warmFieldStabiliser = kWarmUpFrames;
-    int warmMotion = kWarmUpFrames;
-    int warmPhysics = kWarmUpFrames;
-
+// The warm-up counters of the temporal passes, and the activity flags that restart them.
+struct WarmUpCounters {
+    int inputStabiliser = kWarmUpFrames;
+    int reveal = kWarmUpFrames;
+    int fieldStabiliser = kWarmUpFrames;
+    int motion = kWarmUpFrames;
+    int physics = kWarmUpFrames;
     bool stabiliserRanLastFrame = false;
     bool revealActiveLastFrame = false;
+};
 
-    float frameInterval = 1.0f / 60.0f;  // seconds, clamped to [1/240, 1/15]
-    double lastFrameTime = -1.0;         // host time of the last interval; -1 when none
-
-    bool blitCompileFailed = false;
-    bool revealCompileFailed = false;
-
-    // Past frames: slot size (0 x 0 while capture is off), the slot written next, when each
-    // slot was captured and when the last capture happened (host seconds; -1 when none).
-    int echoWidth = 0;
-    int echoHeight = 0;
-    int echoWriteIndex = 0;
-    double echoCaptureTimes[4] = {0.0, 0.0, 0.0, 0.0};
-    double lastCaptureTime = -1.0;
-
-    int preWidth = 0;
-    int preHeight = 0;
-
-    int stateWidth = 0;
-    int stateHeight = 0;
-    float stateDt = 1.0f / 60.0f;
-    double lastStateTime = -1.0;
+// The host-time step between frames that the physics and the time-based smoothing follow.
+struct FrameClock {
+    float interval = 1.0f / 60.0f;  // seconds, clamped to [1/240, 1/15]
+    double lastTime = -1.0;         // host time of the last step; -1 when none
 };
 
 // Host bars elapsed: lives with the effect object and is never reset.
 struct BarClock {
     float counter = 0.0f;
     float previousPhase = 0.0f;
+};
+
+// The body-velocity field (physField) and its companion (physVTex): the two draws of one physics
+// pass write both, so one index flips them together.
+struct PhysicsPair {
+    struct Fields {
+        RenderTarget physField;
+        RenderTarget physVTex;
+    };
+    std::array<Fields, 2> fields;
+    std::uint8_t index = 0;
+
+    Fields& current() { return fields[index]; }
+    Fields& other() { return fields[index ^ 1u]; }
+    const Fields& current() const { return fields[index]; }
+    void flip() { index ^= 1u; }
+    bool AllExist() const {
+        return fields[0].physField.Exists() && fields[0].physVTex.Exists() && fields[1].physField.Exists() &&
+               fields[1].physVTex.Exists();
+    }
 };
 
 struct PipelineState {
@@ -65,21 +65,19 @@ struct PipelineState {
     RenderTarget blurTemp;
     TargetPair maskField;
     TargetPair motionField;
-    TargetPair physField;  // flipped together with physVTex
-    TargetPair physVTex;
+    PhysicsPair physics;
     RenderTarget inertiaField;
-    RenderTarget echoSlots[4];
-    RenderTarget preTex;
-    TargetPair state;
     PoolHandle scaled;
     PoolHandle effectImage;
 
-    PipelineProgress progress;
+    WarmUpCounters warmUp;
+    FrameClock clock;
     BarClock bar;
+    MemoryState memory;
 };
 
-// Releases every target and pool handle and resets the progress, so that the next GL
-// initialisation starts as after construction.
+// Releases every target and pool handle and resets counters and clocks, so that the next GL
+// initialisation starts as after construction. The bar clock is kept.
 void ReleasePipelineGL(PipelineState& state);
 
 }  // namespace orv::fx

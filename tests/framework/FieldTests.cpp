@@ -66,7 +66,7 @@ TEST(Fields, FullFrameScopeFillsTheMaskAndItsBlursToTheBorders) {
         ASSERT_NEAR(field[i + 1], 1.0f, 1e-3) << i;
         ASSERT_NEAR(field[i + 2], 1.0f, 1e-3) << i;
     }
-    EXPECT_FALSE(f.State().progress.stabiliserRanLastFrame) << "no stabiliser on the full frame";
+    EXPECT_FALSE(f.State().warmUp.stabiliserRanLastFrame) << "no stabiliser on the full frame";
 }
 
 TEST(Fields, LumaKeyFollowsTheMaskSourceAndKeyLevel) {
@@ -96,7 +96,7 @@ TEST(Fields, InputStabiliserFollowsAtTheRateOfTheHostsFrameInterval) {
         EXPECT_NEAR(before, 0.5f, 0.003f);
         ASSERT_EQ(f.host.Frame(f.effect, Uniform(0.6f, 0.5f), t += 1 / c.fps), FF_SUCCESS);
         EXPECT_NEAR(f.StabilisedAlpha() - before, c.amin * 0.1f, 0.006f) << c.fps << " fps";
-        EXPECT_NEAR(f.State().progress.frameInterval, 1 / c.fps, 1e-6);
+        EXPECT_NEAR(f.State().clock.interval, 1 / c.fps, 1e-6);
     }
 }
 
@@ -112,7 +112,7 @@ TEST(Fields, FrameIntervalFollowsTheHostClockWithinItsClamps) {
     const host::Picture picture = Uniform(1.0f, 0.5f);
     for (const Step& step : steps) {
         ASSERT_EQ(f.host.Frame(f.effect, picture, step.time), FF_SUCCESS);
-        EXPECT_NEAR(f.State().progress.frameInterval, step.interval, 1e-5) << step.time;
+        EXPECT_NEAR(f.State().clock.interval, step.interval, 1e-5) << step.time;
     }
 }
 

@@ -204,13 +204,12 @@ TEST(FieldGrid, FirstFrameMakesItAndAResizeRemakesOnlyWhatChanged) {
     EXPECT_FALSE(state.mask.Exists()) << "targets are made lazily by the first frame";
 
     ASSERT_EQ(host.Frame(effect, Disc(kWidth, kHeight), 0.5), FF_SUCCESS);
-    EXPECT_EQ(state.progress.fieldWidth, 480);
-    EXPECT_EQ(state.progress.fieldHeight, 270);
+    EXPECT_EQ(state.mask.width, 480);
     EXPECT_EQ(state.mask.height, 270);
     EXPECT_EQ(state.motionField.current().height, 270);
-    EXPECT_EQ(state.progress.warmPhysics, 1);
-    EXPECT_EQ(state.progress.warmFieldStabiliser, 1);
-    EXPECT_NEAR(state.progress.frameInterval, 1 / 60.0f, 1e-7);
+    EXPECT_EQ(state.warmUp.physics, 1);
+    EXPECT_EQ(state.warmUp.fieldStabiliser, 1);
+    EXPECT_NEAR(state.clock.interval, 1 / 60.0f, 1e-7);
     EXPECT_EQ(state.stabiliser.current().width, static_cast<int>(kWidth));
     EXPECT_FALSE(state.inertiaField.Exists()) << "no generic inertia: the probe reads bodyVel";
     // The pair was cleared when made: the texture not yet drawn holds transparent black.
@@ -221,11 +220,10 @@ TEST(FieldGrid, FirstFrameMakesItAndAResizeRemakesOnlyWhatChanged) {
     const GLuint stabiliserTexture = state.stabiliser.current().texture;
     host.Resize(effect, 320, 240);
     ASSERT_EQ(host.Frame(effect, Disc(kWidth, kHeight), 0.52), FF_SUCCESS);
-    EXPECT_EQ(state.progress.fieldHeight, 360);
     EXPECT_EQ(state.mask.height, 360);
-    EXPECT_EQ(state.physField.current().height, 360);
-    EXPECT_EQ(state.progress.warmPhysics, 1) << "new field textures restart their warm-up";
-    EXPECT_NEAR(state.progress.frameInterval, 1 / 60.0f, 1e-7) << "and the frame clock";
+    EXPECT_EQ(state.physics.current().physField.height, 360);
+    EXPECT_EQ(state.warmUp.physics, 1) << "new field textures restart their warm-up";
+    EXPECT_NEAR(state.clock.interval, 1 / 60.0f, 1e-7) << "and the frame clock";
     // The input did not change size, so its stabiliser pair stayed as it was.
     EXPECT_TRUE(state.stabiliser.current().texture == stabiliserTexture ||
                 state.stabiliser.other().texture == stabiliserTexture);

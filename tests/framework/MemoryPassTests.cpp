@@ -42,7 +42,7 @@ struct MemoryRun {
         output = host.ReadOutput();
         return output.Pixel(kWidth / 2, kHeight / 2);
     }
-    const orv::fx::PipelineProgress& Progress() const { return effect->GetPipelineState().progress; }
+    const orv::fx::MemoryState& Memory() const { return effect->GetPipelineState().memory; }
     host::Picture output;
 };
 
@@ -84,13 +84,13 @@ TEST(PastFrames, AgesCountFromEachCaptureAndDelayIsAtLeastTwoHundredths) {
     MemoryRun run(recipe);
     ASSERT_NE(run.effect, nullptr);
     run.Frame(10, 2.0);
-    EXPECT_EQ(run.Progress().echoWriteIndex, 0);
+    EXPECT_EQ(run.Memory().echoWriteIndex, 0);
     int captures = 0;
-    double last = run.Progress().lastCaptureTime;
+    double last = run.Memory().lastCaptureTime;
     for (int i = 1; i <= 8; ++i) {
         run.Frame(10, 2.0 + i / 64.0);  // 0.0156 s apart: below the floor of 0.02 s
-        if (run.Progress().lastCaptureTime != last) ++captures;
-        last = run.Progress().lastCaptureTime;
+        if (run.Memory().lastCaptureTime != last) ++captures;
+        last = run.Memory().lastCaptureTime;
     }
     EXPECT_EQ(captures, 4) << "a capture every second frame, not every frame";
     run.Frame(10, 5.0);  // after a pause every slot holds this frame
@@ -115,7 +115,7 @@ TEST(PrePass, AFixedSizeGivesAFloatTargetOfExactlyThatSize) {
     MemoryRun run(recipe);
     ASSERT_NE(run.effect, nullptr);
     const std::uint8_t* p = run.Frame(10, 1.0);
-    const auto& target = run.effect->GetPipelineState().preTex;
+    const auto& target = run.effect->GetPipelineState().memory.preTex;
     EXPECT_EQ(target.width, 64);
     EXPECT_EQ(target.height, 36);
     EXPECT_EQ(target.internalFormat, static_cast<GLenum>(GL_RGBA32F));
@@ -130,7 +130,7 @@ const char* kStateProbe =
 
 float StateRed(MemoryRun& run) {
     run.host.Context().MakeCurrent();
-    const auto& target = run.effect->GetPipelineState().state.current();
+    const auto& target = run.effect->GetPipelineState().memory.state.current();
     return ReadTexture(target.texture, target.width, target.height)[(5 * target.width + 5) * 4];
 }
 
@@ -141,13 +141,13 @@ TEST(StateMemory, AccumulatesAndClearsAfterAPause) {
     MemoryRun run(recipe);
     ASSERT_NE(run.effect, nullptr);
     run.Frame(10, 1.0);
-    EXPECT_EQ(run.effect->GetPipelineState().state.current().width, static_cast<int>(kWidth));
+    EXPECT_EQ(run.effect->GetPipelineState().memory.state.current().width, static_cast<int>(kWidth));
     EXPECT_NEAR(StateRed(run), 1 / 60.0f, 1e-4) << "a new pair starts cleared, with stateDt 1/60";
     run.Frame(10, 1.05);
-    EXPECT_NEAR(run.Progress().stateDt, 0.05f, 1e-6);
+    EXPECT_NEAR(run.Memory().stateDt, 0.05f, 1e-6);
     EXPECT_NEAR(StateRed(run), 1 / 60.0f + 0.05f, 1e-3);
     run.Frame(10, 2.5);  // more than 1 s later
-    EXPECT_NEAR(run.Progress().stateDt, 1 / 60.0f, 1e-7);
+    EXPECT_NEAR(run.Memory().stateDt, 1 / 60.0f, 1e-7);
     EXPECT_NEAR(StateRed(run), 1 / 60.0f, 1e-4);
 }
 
@@ -160,7 +160,7 @@ TEST(StateMemory, EachIterationReadsWhatThePreviousOneWrote) {
     ASSERT_NE(run.effect, nullptr);
     run.Frame(10, 1.0);
     run.host.Context().MakeCurrent();
-    const auto& target = run.effect->GetPipelineState().state.current();
+    const auto& target = run.effect->GetPipelineState().memory.state.current();
     const std::vector<float> texels = ReadTexture(target.texture, target.width, target.height);
     EXPECT_NEAR(texels[0], 3 / 60.0f, 1e-4);
     EXPECT_NEAR(texels[1], 0 + 1 + 2, 1e-3) << "stateIter counts 0, 1, 2";

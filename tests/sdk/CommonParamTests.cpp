@@ -2,6 +2,7 @@
 
 #include "CommonParams.h"
 #include "Flow.h"
+#include "FrameParams.h"
 
 namespace {
 
@@ -54,6 +55,32 @@ TEST(CommonParams, DisplayNamesReplaceUnderscoresOnly) {
     EXPECT_EQ(DisplayNameFor("Glow"), "Glow");
 }
 
+// The first parameter of a name is the one read; a name the effect lacks reads as its fallback.
+TEST(FrameParams, ReadByIndexFirstOfANameWinsAndAbsentOnesFallBack) {
+    std::vector<std::shared_ptr<ffglqs::Param>> params = {
+        ffglqs::ParamRange::Create("Luma_Key", 0.5f, {0.0f, 1.0f}),
+        ffglqs::ParamRange::Create("Delay", 0.01f, {0.0f, 2.0f}),
+    };
+    for (auto& common : MakeCommonParams({false, false, MaskDefault::FullFrame})) params.push_back(common);
+    const FrameParamIndices indices = ResolveFrameParams(params);
+    params[0]->SetValue(0.25f);
+
+    const FrameParams values(indices, params);
+    EXPECT_FLOAT_EQ(values.Value(FrameParam::LumaKey), 0.25f) << "the effect's own, ahead of the common one";
+    EXPECT_TRUE(values.Has(FrameParam::Delay));
+    EXPECT_FLOAT_EQ(values.Value(FrameParam::Delay), 0.01f);
+    EXPECT_FLOAT_EQ(values.Value(FrameParam::Scope), 0.0f) << "the full-frame default";
+    EXPECT_FALSE(values.Has(FrameParam::MotionSens));
+    EXPECT_FLOAT_EQ(values.Value(FrameParam::MotionSens), 0.6f);
+    EXPECT_FALSE(values.Has(FrameParam::Studio3D));
+
+    const FrameParams none(FrameParamIndices(), params);
+    EXPECT_FALSE(none.Has(FrameParam::LumaKey));
+    EXPECT_FLOAT_EQ(none.Value(FrameParam::LumaKey), 0.12f);
+    EXPECT_FLOAT_EQ(none.Value(FrameParam::Scope), 1.0f) << "without a scope the person is kept";
+    EXPECT_FLOAT_EQ(none.Value(FrameParam::EdgeSmooth), 0.8f);
+}
+
 // An effect that declares its own "Motion_Sens" gets neither the motion rows nor the passes.
 class OwnMotionEffect : public FXBase {
 public:
@@ -81,7 +108,7 @@ TEST(FXBaseSetup, AnEffectsOwnMotionSensReplacesTheFrameworkMotionRows) {
 
 TEST(FXBaseSetup, FlowGetsMotion3DAndNoGenericInertia) {
     Flow flow;
-    const FXBase::Config& config = flow.GetConfig();
+    const orv::fx::EffectConfig& config = flow.GetConfig();
     EXPECT_TRUE(config.motionField);
     EXPECT_TRUE(config.motionReveal);
     EXPECT_TRUE(config.make3D);

@@ -10,28 +10,26 @@ using namespace orv::fx;
 
 TEST(RenderScale, OptionOrAutomaticScaleGivesTheRenderSize) {
     struct Case {
-        bool hasOption;
         float option;
         int width, height;
         float scale;
         int renderWidth, renderHeight;
     };
     const Case cases[] = {
-        {true, 3, 1920, 1080, 0.5f, 960, 540},
-        {true, 2, 1920, 1080, 0.75f, 1440, 810},
-        {true, 1, 5120, 2880, 1.0f, 5120, 2880},
-        {true, 0, 3840, 2160, 1.0f, 3840, 2160},
-        {true, 0, 5120, 2880, 0.75f, 3840, 2160},
-        {true, 0, 4096, 2160, 1.0f, 4096, 2160},  // sqrt(0.9375) is above 0.92
-        {false, 0, 5120, 2880, 0.75f, 3840, 2160},
-        {true, 7, 1920, 1080, 1.0f, 1920, 1080},
-        {true, NAN, 1920, 1080, 1.0f, 1920, 1080},
-        {true, 3, 20, 10, 0.5f, 16, 16},  // each side at least 16
-        {true, 0, 0, 0, 1.0f, 16, 16},
+        {3, 1920, 1080, 0.5f, 960, 540},
+        {2, 1920, 1080, 0.75f, 1440, 810},
+        {1, 5120, 2880, 1.0f, 5120, 2880},
+        {0, 3840, 2160, 1.0f, 3840, 2160},
+        {0, 5120, 2880, 0.75f, 3840, 2160},
+        {0, 4096, 2160, 1.0f, 4096, 2160},  // sqrt(0.9375) is above 0.92
+        {7, 1920, 1080, 1.0f, 1920, 1080},
+        {NAN, 1920, 1080, 1.0f, 1920, 1080},
+        {3, 20, 10, 0.5f, 16, 16},  // each side at least 16
+        {0, 0, 0, 1.0f, 16, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.option << " " << c.width << "x" << c.height);
-        const float scale = RenderScale(c.hasOption, c.option, c.width, c.height);
+        const float scale = RenderScale(c.option, c.width, c.height);
         EXPECT_NEAR(scale, c.scale, 1e-6);
         const Size size = RenderSize(c.width, c.height, scale);
         EXPECT_EQ(size.width, c.renderWidth);

@@ -1,0 +1,27 @@
+// The choices an effect makes while it is constructed: its feature switches and their settings.
+// Fixed once SetupEffect has run.
+#pragma once
+
+namespace orv::fx {
+
+struct EffectConfig {
+    int autoDebrisMaterial = 0;
+    bool motionField = false;
+    bool motionReveal = false;
+    bool genericInertia = false;
+    bool make3D = false;
+    bool brand = false;
+    bool state = false;
+    float stateScale = 1.0f;
+    int stateIterations = 1;
+    int historyCount = 0;
+    float historyScale = 0.5f;
+    float historyInterval = 0.1f;
+    bool pre = false;
+    float preScale = 0.5f;
+    double prePixelBudget = 1036800.0;
+    int preFixedWidth = 0;
+    int preFixedHeight = 0;
+};
+
+}  // namespace orv::fx

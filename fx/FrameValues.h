@@ -1,0 +1,33 @@
+// The values the frame pipeline works out at the start of a frame and every pass of that frame
+// reads; none of them survives the frame.
+#pragma once
+
+#include <GL/glew.h>
+
+#include "PipelineMath.h"
+
+namespace orv::fx {
+
+struct FrameValues {
+    GLint hostViewport[4] = {0, 0, 0, 0};
+    GLuint hostTexture = 0;
+    GLuint inputTexture = 0;  // the host's texture, or its stabilised copy once made
+    int inputAllocatedWidth = 1;
+    int inputAllocatedHeight = 1;
+    float maxU = 1.0f;
+    float maxV = 1.0f;
+    float fieldTexelX = 1.0f / kFieldWidth;
+    float fieldTexelY = 1.0f;
+    float renderScale = 1.0f;
+    Size renderSize = {16, 16};
+    bool largeOutput = false;
+    float beatClock = 0.0f;
+
+    int HostWidth() const { return hostViewport[2]; }
+    int HostHeight() const { return hostViewport[3]; }
+    void SetHostViewport() const {
+        glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+    }
+};
+
+}  // namespace orv::fx
