@@ -75,9 +75,9 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
     switches.make3D = make3D;
     switches.motionReveal = config_.motionReveal;
     switches.brand = config_.brand;
-    SetFragmentShader(orv::fx::AssembleMainFragment(fragmentSource, switches));
-    if (config_.pre) preText_ = orv::fx::AssemblePreFragment(fragmentSource);
-    if (config_.state) stateText_ = orv::fx::AssembleStateFragment(fragmentSource);
+    SetFragmentShader(orv::fx::AssembleMainFragment(fragmentSource, switches, sourceName_));
+    if (config_.pre) preText_ = orv::fx::AssemblePreFragment(fragmentSource, sourceName_);
+    if (config_.state) stateText_ = orv::fx::AssembleStateFragment(fragmentSource, sourceName_);
 }
 
 std::shared_ptr<ffglqs::Param> FXBase::FindParam(const std::string& name) const {
@@ -96,8 +96,7 @@ std::shared_ptr<ffglqs::ParamText> FXBase::FindTextParam(const std::string& name
 }
 
 bool FXBase::CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
-    return program.Compile(GetVertexCode(), ffglqs::kFragmentHeader +
-                                                ffglqs::BuildParamUniformLines(GetParams()) + assembledText);
+    return program.Compile(GetVertexCode(), BuildFragmentText(assembledText));
 }
 
 bool FXBase::CompileFrameworkPrograms() {

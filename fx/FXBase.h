@@ -13,6 +13,7 @@
 #include "PerfLog.h"
 #include "PipelineState.h"
 #include "SectionObserver.h"
+#include "ShaderAssembly.h"
 #include "ffglqs/Effect.h"
 #include "ffglqs/Param.h"
 
@@ -40,6 +41,8 @@ protected:
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
     void EnableBrand() { config_.brand = true; }
+    // The file name compile messages give the effect's source by; "effect.glsl" unless set.
+    void SetSourceName(std::string name) { sourceName_ = std::move(name); }
 
     // Last call of an effect's constructor. maskKind: 0 person by alpha, 1 person by luma key,
     // 2 full frame; autoDebrisMaterial is clamped to 0..9.
@@ -63,6 +66,7 @@ private:
 
     orv::fx::EffectConfig config_;
     orv::fx::FrameParamIndices frameParams_;
+    std::string sourceName_{orv::fx::kDefaultEffectSourceName};
     std::string preText_;
     std::string stateText_;
     orv::fx::FrameworkPrograms programs_;

@@ -60,11 +60,25 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
-std::string AssembleSideProgram(std::string_view prologue, std::string_view effectSource,
-                                std::string_view generatedMain) {
-    const std::string effect = RenameFirstMain(std::string(effectSource), "fxUnusedMainOrv");
-    const std::string body = RewriteGuardedCalls(Join({glsl::common_lib, effect, generatedMain}));
-    return Join({prologue, glsl::wrappers, body});
+// The parts every program built from the effect shares: the guarded maths wrappers (left as they
+// are, so their bodies keep calling the built-ins), then the rewritten library, effect and main.
+std::vector<ShaderPart> EffectParts(ShaderPart switches, std::string_view effect, std::string_view sourceName,
+                                    ShaderPart generatedMain) {
+    generatedMain.text = RewriteGuardedCalls(std::move(generatedMain.text));
+    return {std::move(switches),
+            {"wrappers.glsl", std::string(glsl::wrappers)},
+            {"common_lib.glsl", RewriteGuardedCalls(std::string(glsl::common_lib))},
+            {std::string(sourceName), RewriteGuardedCalls(std::string(effect))},
+            std::move(generatedMain)};
+}
+
+// Pre and state programs compile the effect's own main under another name and never call it;
+// the effect's i_uv stays as it is.
+std::vector<ShaderPart> SideProgramParts(std::string_view define, std::string_view effectSource,
+                                         std::string_view sourceName, ShaderPart generatedMain) {
+    return EffectParts({"fx_switches", Join({define, glsl::side_decls})},
+                       RenameFirstMain(std::string(effectSource), "fxUnusedMainOrv"), sourceName,
+                       std::move(generatedMain));
 }
 
 }  // namespace
@@ -106,31 +120,40 @@ std::string BuildSwitchBlock(const AssemblySwitches& switches) {
     block += Digit(switches.motionReveal);
     block += "\n#define FX_BRAND ";
     block += Digit(switches.brand);
-    block +=
-        "\nvec2 fxUV;\n"
-        "vec2 fxUV0;\n"
-        "uniform sampler2D revealField;\n"
-        "uniform sampler2D inertiaField;\n"
-        "uniform float fxInertiaPre;\n";
+    block += '\n';
+    block += glsl::main_decls;
     return block;
 }
 
-std::string AssembleMainFragment(std::string_view effectSource, const AssemblySwitches& switches) {
+std::vector<ShaderPart> MainFragmentParts(std::string_view effectSource, const AssemblySwitches& switches,
+                                          std::string_view sourceName) {
     const std::string prepared =
         ReplaceAll(RenameFirstMain(std::string(effectSource), "fxMainOrv"), "i_uv", "fxUV");
-    const std::string body = RewriteGuardedCalls(Join({glsl::common_lib, prepared, glsl::main_wrapper}));
-    return Join({BuildSwitchBlock(switches), glsl::wrappers, body});
+    return EffectParts({"fx_switches", BuildSwitchBlock(switches)}, prepared, sourceName,
+                       {"main_wrapper.glsl", std::string(glsl::main_wrapper)});
 }
 
-std::string AssemblePreFragment(std::string_view effectSource) {
-    return AssembleSideProgram("#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n",
-                               effectSource, glsl::pre_main);
+std::vector<ShaderPart> PreFragmentParts(std::string_view effectSource, std::string_view sourceName) {
+    return SideProgramParts("#define FX_PRE 1\n", effectSource, sourceName,
+                            {"pre_main.glsl", std::string(glsl::pre_main)});
 }
 
-std::string AssembleStateFragment(std::string_view effectSource) {
-    return AssembleSideProgram(
-        "#define FX_STATE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n", effectSource,
-        glsl::state_main);
+std::vector<ShaderPart> StateFragmentParts(std::string_view effectSource, std::string_view sourceName) {
+    return SideProgramParts("#define FX_STATE 1\n", effectSource, sourceName,
+                            {"state_main.glsl", std::string(glsl::state_main)});
+}
+
+std::string AssembleMainFragment(std::string_view effectSource, const AssemblySwitches& switches,
+                                 std::string_view sourceName) {
+    return JoinShaderParts(MainFragmentParts(effectSource, switches, sourceName));
+}
+
+std::string AssemblePreFragment(std::string_view effectSource, std::string_view sourceName) {
+    return JoinShaderParts(PreFragmentParts(effectSource, sourceName));
+}
+
+std::string AssembleStateFragment(std::string_view effectSource, std::string_view sourceName) {
+    return JoinShaderParts(StateFragmentParts(effectSource, sourceName));
 }
 
 }  // namespace orv::fx

@@ -1,11 +1,15 @@
 // Turns an effect's fragment body into the fragment code of its main program (and of its pre
 // and state programs): a switch block, the guarded maths wrappers, then the common library, the
-// effect and the generated main with calls of fragile built-ins routed to the wrappers. Pure
-// text processing, so a prototype instance without GL assembles the same texts.
+// effect and the generated main with calls of fragile built-ins routed to the wrappers. Each of
+// these is a named part of the text, so a compile message points at the part and its own line.
+// Pure text processing, so a prototype instance without GL assembles the same texts.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ShaderParts.h"
 
 namespace orv::fx {
 
@@ -26,10 +30,24 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 // Rewrites calls of smoothstep, normalize, sqrt, pow, atan, log2 and log into the fx wrappers.
 std::string RewriteGuardedCalls(std::string text);
 
+// The name an effect's source goes by in compile messages unless the effect gives its own.
+constexpr std::string_view kDefaultEffectSourceName = "effect.glsl";
+
 std::string BuildSwitchBlock(const AssemblySwitches& switches);
 
-std::string AssembleMainFragment(std::string_view effectSource, const AssemblySwitches& switches);
-std::string AssemblePreFragment(std::string_view effectSource);
-std::string AssembleStateFragment(std::string_view effectSource);
+std::vector<ShaderPart> MainFragmentParts(std::string_view effectSource, const AssemblySwitches& switches,
+                                          std::string_view sourceName = kDefaultEffectSourceName);
+std::vector<ShaderPart> PreFragmentParts(std::string_view effectSource,
+                                         std::string_view sourceName = kDefaultEffectSourceName);
+std::vector<ShaderPart> StateFragmentParts(std::string_view effectSource,
+                                           std::string_view sourceName = kDefaultEffectSourceName);
+
+// The parts above joined with their markers.
+std::string AssembleMainFragment(std::string_view effectSource, const AssemblySwitches& switches,
+                                 std::string_view sourceName = kDefaultEffectSourceName);
+std::string AssemblePreFragment(std::string_view effectSource,
+                                std::string_view sourceName = kDefaultEffectSourceName);
+std::string AssembleStateFragment(std::string_view effectSource,
+                                  std::string_view sourceName = kDefaultEffectSourceName);
 
 }  // namespace orv::fx

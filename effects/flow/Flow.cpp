@@ -28,5 +28,6 @@ Flow::Flow() {
     AddParam(ParamRange::Create("Dash", 0.45f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Glow", 0.3f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Body_Show", 0.0f, {0.0f, 1.0f}));
+    SetSourceName("strands_frag.glsl");
     SetupEffect(std::string(orv::glsl::strands_frag), kWith3D, kAutoDebrisSparks, kMaskPersonByAlpha);
 }

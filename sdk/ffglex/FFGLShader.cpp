@@ -5,12 +5,14 @@
 
 #include "CompileMessage.h"
 #include "Platform.h"
+#include "ShaderParts.h"
 #include "ffglex/ProgramCache.h"
 
 namespace ffglex {
 namespace {
 
-// Compiles one stage; on failure writes "<prefix><driver log>" and returns 0.
+// Compiles one stage; on failure writes "<prefix><driver log>", with the locations of a text
+// joined from named parts given by part name and line, and returns 0.
 GLuint CompileStage(GLenum stage, const std::string& text, const char* prefix) {
     GLuint shader = glCreateShader(stage);
     const char* source = text.c_str();
@@ -24,7 +26,7 @@ GLuint CompileStage(GLenum stage, const std::string& text, const char* prefix) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    WriteCompileMessage(std::string(prefix) + log.data());
+    WriteCompileMessage(std::string(prefix) + NameShaderParts(log.data(), text));
     glDeleteShader(shader);
     return 0;
 }

@@ -57,8 +57,8 @@ std::string BuildParamUniformLines(const std::vector<std::shared_ptr<Param>>& pa
 
 Plugin::Plugin() = default;
 
-std::string Plugin::BuildMainFragmentText() const {
-    return kFragmentHeader + BuildParamUniformLines(GetParams()) + fragmentCode_;
+std::string Plugin::BuildFragmentText(const std::string& code) const {
+    return kFragmentHeader + BuildParamUniformLines(GetParams()) + code;
 }
 
 void Plugin::SetParamDisplayName(FFUInt32 index, std::string displayName) {

@@ -31,8 +31,11 @@ public:
 
     const std::string& GetFragmentCode() const { return fragmentCode_; }
     const std::string& GetVertexCode() const { return vertexCode_; }
-    // The whole fragment text the main program compiles: header, parameter uniforms, code.
-    std::string BuildMainFragmentText() const;
+    // A whole fragment text as the plug-in's programs compile it: the header, one uniform line per
+    // parameter of this plug-in, then `code`.
+    std::string BuildFragmentText(const std::string& code) const;
+    // The main program's fragment text: BuildFragmentText of the fragment code.
+    std::string BuildMainFragmentText() const { return BuildFragmentText(fragmentCode_); }
     const ClockState& GetClock() const { return clock_; }
 
 protected:

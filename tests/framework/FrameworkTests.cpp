@@ -147,7 +147,8 @@ TEST(CompileFailure, PrintsTheDriversMessageAndFailsTheInstantiation) {
     InProcessHost host(kWidth, kHeight);
     ASSERT_TRUE(host.Ready());
     ProbeRecipe broken;
-    broken.shader = "void main() { fragColor = vec4(undefinedThing); }\n";
+    broken.shader =
+        "// a probe whose third line is broken\n\nvoid main() { fragColor = vec4(undefinedThing); }\n";
     SetNextProbe(broken);
     const std::size_t liveBefore = ff::LiveInstanceCount();
     testing::internal::CaptureStdout();
@@ -157,6 +158,8 @@ TEST(CompileFailure, PrintsTheDriversMessageAndFailsTheInstantiation) {
     EXPECT_EQ(ff::LiveInstanceCount(), liveBefore);
     EXPECT_EQ(printed.rfind("Fragment Shader error: ", 0), 0u) << printed;
     EXPECT_NE(printed.find("undefinedThing"), std::string::npos) << printed;
+    EXPECT_EQ(printed.rfind("Fragment Shader error: effect.glsl:3(", 0), 0u)
+        << "the effect's own line: " << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "one line per message";
     EXPECT_TRUE(EntriesOf(CurrentContext(host)).empty());
     EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();

@@ -1,5 +1,5 @@
-// Complete shader texts around effect code, as the plug-in compiles them: a copy of the host-facing
-// header and of Flow's parameter uniforms in front of the framework's assembled fragment code.
+// Complete shader texts around effect code, as the plug-in compiles them: the host-facing header
+// and Flow's parameter uniforms in front of the framework's assembled fragment code.
 #pragma once
 
 #include <string>
@@ -8,10 +8,6 @@
 #include "ShaderAssembly.h"
 
 namespace orvtest {
-
-// The host header and one uniform line per parameter of Flow, as the SDK layer puts them in front
-// of every fragment text.
-std::string HostHeader();
 
 // The SDK's effect vertex shader: i_uv = vUV * maxUV.
 extern const char* const kEffectVertex;

@@ -44,11 +44,6 @@ public:
         EnableState();
         SetupEffect(kMemoryEffectSource, true, 0, 0);
     }
-
-    // What FXBase compiles for its pre and state programs.
-    std::string MemoryProgramText(const std::string& assembled) const {
-        return ffglqs::kFragmentHeader + ffglqs::BuildParamUniformLines(GetParams()) + assembled;
-    }
 };
 
 struct Validation {
@@ -102,8 +97,8 @@ TEST(ProgramTexts, MainPreAndStateOfAnEffectWithEveryProgramValidateAt410Core) {
     ASSERT_TRUE(effect.GetConfig().make3D);
     ASSERT_TRUE(effect.GetConfig().motionReveal);
     ExpectValid410(effect.BuildMainFragmentText(), "memory_main.frag", "frag");
-    ExpectValid410(effect.MemoryProgramText(effect.GetPreText()), "memory_pre.frag", "frag");
-    ExpectValid410(effect.MemoryProgramText(effect.GetStateText()), "memory_state.frag", "frag");
+    ExpectValid410(effect.BuildFragmentText(effect.GetPreText()), "memory_pre.frag", "frag");
+    ExpectValid410(effect.BuildFragmentText(effect.GetStateText()), "memory_state.frag", "frag");
 }
 
 }  // namespace

@@ -117,10 +117,12 @@ TEST(FXBaseSetup, FlowGetsMotion3DAndNoGenericInertia) {
     EXPECT_EQ(config.autoDebrisMaterial, 7);
     EXPECT_TRUE(flow.GetPreText().empty());
     EXPECT_TRUE(flow.GetStateText().empty());
-    EXPECT_EQ(flow.GetFragmentCode().rfind("#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define "
-                                           "FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n",
-                                           0),
-              0u);
+    EXPECT_EQ(
+        flow.GetFragmentCode().rfind("#line 100001 1 // fx_switches\n#define FX_GENERIC_INERTIA 0\n#define "
+                                     "FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n",
+                                     0),
+        0u);
+    EXPECT_NE(flow.GetFragmentCode().find("\n#line 400001 4 // strands_frag.glsl\n"), std::string::npos);
 }
 
 }  // namespace

@@ -59,24 +59,32 @@ TEST(GenericInertia, IsOnWhenTheSourceNeverMentionsBodyVelOrInertia) {
     for (const Case& c : cases) EXPECT_EQ(NeedsGenericInertia(c.source), c.generic) << c.source;
 }
 
-TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMain) {
+TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMainAsNamedParts) {
     AssemblySwitches switches;
     switches.make3D = true;
     switches.motionReveal = true;
     const std::string effect = "void main() { fragColor = vec4(pow(i_uv.x, 2.0)); }\n";
-    const std::string text = AssembleMainFragment(effect, switches);
+    const std::vector<ShaderPart> parts = MainFragmentParts(effect, switches, "probe_frag.glsl");
 
     const std::string block =
         "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
         "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
         "uniform float fxInertiaPre;\n";
-    const std::string rest = RewriteGuardedCalls(
-        std::string(orv::glsl::common_lib) + "void fxMainOrv() { fragColor = vec4(pow(fxUV.x, 2.0)); }\n" +
-        std::string(orv::glsl::main_wrapper));
-    EXPECT_EQ(text, block + std::string(orv::glsl::wrappers) + rest);
-    EXPECT_NE(text.find("fxPow(fxUV.x, 2.0)"), std::string::npos);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"fx_switches", block},
+        {"wrappers.glsl", std::string(orv::glsl::wrappers)},
+        {"common_lib.glsl", RewriteGuardedCalls(std::string(orv::glsl::common_lib))},
+        {"probe_frag.glsl", "void fxMainOrv() { fragColor = vec4(fxPow(fxUV.x, 2.0)); }\n"},
+        {"main_wrapper.glsl", RewriteGuardedCalls(std::string(orv::glsl::main_wrapper))},
+    };
+    ASSERT_EQ(parts.size(), expected.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].name, expected[i].first);
+        EXPECT_EQ(parts[i].text, expected[i].second) << parts[i].name;
+    }
     // The wrappers keep calling the built-ins they guard.
-    EXPECT_NE(std::string(orv::glsl::wrappers).find("pow("), std::string::npos);
+    EXPECT_NE(parts[1].text.find("pow("), std::string::npos);
+    EXPECT_EQ(AssembleMainFragment(effect, switches, "probe_frag.glsl"), JoinShaderParts(parts));
 }
 
 TEST(MainFragment, SwitchDigitsFollowEachSwitch) {
@@ -90,13 +98,17 @@ TEST(MainFragment, SwitchDigitsFollowEachSwitch) {
 TEST(SidePrograms, KeepTheEffectsIuvAndNameItsMainUnused) {
     const std::string effect =
         "vec4 fxPre(vec2 uv) { return texture(inputTexture, i_uv); }\nvoid main() {}\n";
-    const std::string pre = AssemblePreFragment(effect);
-    const std::string prologue =
-        "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
-    ASSERT_EQ(pre.substr(0, prologue.size()), prologue);
-    EXPECT_NE(pre.find("texture(inputTexture, i_uv)"), std::string::npos);
-    EXPECT_NE(pre.find("void fxUnusedMainOrv() {}"), std::string::npos);
-    EXPECT_EQ(AssembleStateFragment(effect).substr(0, 18), "#define FX_STATE 1");
+    const std::vector<ShaderPart> pre = PreFragmentParts(effect);
+    ASSERT_EQ(pre.size(), 5u);
+    EXPECT_EQ(pre[0].text, "#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n");
+    EXPECT_EQ(pre[3].name, "effect.glsl");
+    EXPECT_EQ(pre[3].text,
+              "vec4 fxPre(vec2 uv) { return texture(inputTexture, i_uv); }\nvoid fxUnusedMainOrv() {}\n");
+    EXPECT_EQ(pre[4].name, "pre_main.glsl");
+    const std::vector<ShaderPart> state = StateFragmentParts(effect);
+    ASSERT_EQ(state.size(), 5u);
+    EXPECT_EQ(state[0].text.substr(0, 19), "#define FX_STATE 1\n");
+    EXPECT_EQ(state[4].name, "state_main.glsl");
 }
 
 TEST(StrandShader, DrivesBodyMotionItselfAndDefinesItsEntryOnce) {
