@@ -1,6 +1,7 @@
 #include "FXBase.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "CommonParams.h"
 #include "FieldShaders.h"
@@ -29,7 +30,9 @@ private:
 
 FXBase::FXBase() = default;
 
-FXBase::~FXBase() = default;
+FXBase::~FXBase() {
+    assert(orv::fx::NothingHeld(pipeline_) && "render targets still alive: GL de-initialisation did not run");
+}
 
 void FXBase::EnableState(float scale, int iterationsPerFrame) {
     config_.state = true;

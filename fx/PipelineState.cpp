@@ -23,4 +23,25 @@ void ReleasePipelineGL(PipelineState& state) {
     state.clock = FrameClock();
 }
 
+namespace {
+
+bool Empty(const RenderTarget& target) {
+    return target.framebuffer == 0 && target.texture == 0 && target.renderbuffer == 0;
+}
+
+bool Empty(const TargetPair& pair) { return Empty(pair.targets[0]) && Empty(pair.targets[1]); }
+
+}  // namespace
+
+bool NothingHeld(const PipelineState& state) {
+    bool empty = Empty(state.stabiliser) && Empty(state.reveal) && Empty(state.mask) &&
+                 Empty(state.blurTemp) && Empty(state.maskField) && Empty(state.motionField) &&
+                 Empty(state.inertiaField) && state.scaled.Empty() && state.effectImage.Empty();
+    for (const PhysicsPair::Fields& fields : state.physics.fields)
+        empty = empty && Empty(fields.physField) && Empty(fields.physVTex);
+    const MemoryState& memory = state.memory;
+    for (const RenderTarget& slot : memory.echoSlots) empty = empty && Empty(slot);
+    return empty && Empty(memory.preTex) && Empty(memory.state);
+}
+
 }  // namespace orv::fx

@@ -80,4 +80,7 @@ struct PipelineState {
 // initialisation starts as after construction. The bar clock is kept.
 void ReleasePipelineGL(PipelineState& state);
 
+// True when no target holds a GL name and no pool handle is held: what GL de-initialisation leaves.
+bool NothingHeld(const PipelineState& state);
+
 }  // namespace orv::fx

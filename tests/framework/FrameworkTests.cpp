@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "InProcessHost.h"
 #include "PassTimer.h"
@@ -304,6 +307,14 @@ TEST(Reinitialisation, GivesTheSameFramesAsAFreshInstance) {
     host.Deinstantiate(reused);
 }
 
+std::vector<std::string> LinesOf(std::FILE* file) {
+    std::vector<std::string> lines;
+    std::rewind(file);
+    char line[256] = {};
+    while (std::fgets(line, sizeof(line), file) != nullptr) lines.emplace_back(line);
+    return lines;
+}
+
 TEST(PassTimes, EveryDrawnFrameTimesItsEightSectionsAndReportsEveryThirtieth) {
     InProcessHost host(kWidth, kHeight);
     ASSERT_TRUE(host.Ready());
@@ -314,21 +325,31 @@ TEST(PassTimes, EveryDrawnFrameTimesItsEightSectionsAndReportsEveryThirtieth) {
     ASSERT_NE(report, nullptr);
     orv::fx::PassTimer::SetOutput(report);
     orv::fx::PassTimer::Enable(true);
-    RenderMotion(host, effect, 30, 0.0);
+    RenderMotion(host, effect, 29, 0.0);
+    const std::size_t after29 = LinesOf(report).size();
+    RenderMotion(host, effect, 1, 29 / 30.0);
+    const std::size_t after30 = LinesOf(report).size();
+    RenderMotion(host, effect, 30, 1.0);
     orv::fx::PassTimer::Enable(false);
     orv::fx::PassTimer::SetOutput(nullptr);
     host.Deinstantiate(effect);
 
-    std::rewind(report);
-    char line[256] = {};
-    ASSERT_NE(std::fgets(line, sizeof(line), report), nullptr);
+    EXPECT_EQ(after29, 0u);
+    EXPECT_EQ(after30, 1u);
+    const std::vector<std::string> lines = LinesOf(report);
     std::fclose(report);
-    float ms[8];
-    ASSERT_EQ(
-        std::sscanf(line, "passes ms: stab %f fields %f hist %f pre %f state %f main %f blit %f debris %f",
-                    &ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
-        8)
-        << line;
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        float ms[8];
+        ASSERT_EQ(
+            std::sscanf(line.c_str(),
+                        "passes ms: stab %f fields %f hist %f pre %f state %f main %f blit %f debris %f",
+                        &ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
+            8)
+            << line;
+        for (float value : ms) EXPECT_GE(value, 0.0f) << line;
+        EXPECT_GT(ms[1] + ms[5], 0.0f) << "the field passes and the main pass draw every frame: " << line;
+    }
     EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
 }
 

@@ -3,13 +3,11 @@
 // offline at GLSL 4.10 core, so no later language feature creeps in unnoticed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "FXBase.h"
 #include "Flow.h"
+#include "OfflineValidator.h"
 #include "ffglqs/Effect.h"
 #include "ffglqs/Param.h"
 #include "ffglqs/Plugin.h"
@@ -46,36 +44,11 @@ public:
     }
 };
 
-struct Validation {
-    bool valid = false;
-    std::string log;
-};
-
-Validation Validate(const std::string& text, const std::string& fileName, const char* stage) {
-    const std::filesystem::path folder(ORV_GLSLCHECK_TEXT_DIR);
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / fileName;
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file) return {false, "could not write " + path.string()};
-    }
-    const std::string command =
-        std::string("\"") + ORV_GLSLANG_VALIDATOR + "\" -S " + stage + " \"" + path.string() + "\" 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {false, "could not run " + command};
-    Validation result;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) result.log += buffer;
-    result.valid = pclose(pipe) == 0;
-    return result;
-}
-
 void ExpectValid410(const std::string& text, const std::string& fileName, const char* stage) {
     SCOPED_TRACE(fileName);
     // The validator honours the text's own version line, so that line must say 4.10 core.
     EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u) << text.substr(0, text.find('\n'));
-    const Validation result = Validate(text, fileName, stage);
+    const orvtest::Validation result = orvtest::ValidateOffline(text, fileName, stage);
     EXPECT_TRUE(result.valid) << result.log;
 }
 

@@ -9,10 +9,10 @@ namespace {
 
 using namespace orv::test;
 
+// Colour validity across settings is FlowBehaviourTest's table; these are the places drawn.
 struct Coverage {
     int outsideDrawn = 0;  // pixels away from the figure that are not transparent black
     int insideDrawn = 0;   // pixels well inside the figure with any coverage
-    int invalid = 0;       // colour above coverage
 };
 
 Coverage Measure(const host::Picture& output) {
@@ -20,49 +20,45 @@ Coverage Measure(const host::Picture& output) {
     for (std::uint32_t y = 0; y < output.height; ++y) {
         for (std::uint32_t x = 0; x < output.width; ++x) {
             const std::uint8_t* p = output.Pixel(x, y);
-            const bool any = p[0] || p[1] || p[2] || p[3];
-            if (std::max({p[0], p[1], p[2]}) > p[3]) ++c.invalid;
             if (InsideFigure(x, y, output.width, output.height, 0.3f)) {
                 c.insideDrawn += p[3] > 0;
             } else if (!InsideFigure(x, y, output.width, output.height, -0.3f)) {
-                c.outsideDrawn += any;
+                c.outsideDrawn += p[0] || p[1] || p[2] || p[3];
             }
         }
     }
     return c;
 }
 
-TEST_F(FlowInstanceTest, StrandsStayOnThePersonAsValidPremultipliedColour) {
-    auto instance = MakeInstance();
-    ASSERT_NE(instance, nullptr);
-    const Coverage c = Measure(Render(*instance, KeyedFigure(320, 180), 4));
-    EXPECT_EQ(c.outsideDrawn, 0);
-    EXPECT_GT(c.insideDrawn, 200);
-    EXPECT_EQ(c.invalid, 0);
-    Release(instance);
-}
-
-TEST_F(FlowInstanceTest, FullFrameScopeCoversTheWholeFrame) {
-    auto instance = MakeInstance();
-    ASSERT_NE(instance, nullptr);
-    std::string error;
-    ASSERT_TRUE(instance->SetParameter("Scope", 0.0f, &error)) << error;
-    const Coverage c = Measure(Render(*instance, KeyedFigure(320, 180), 4));
-    EXPECT_GT(c.outsideDrawn, 2000);
-    EXPECT_EQ(c.invalid, 0);
-    Release(instance);
-}
-
-TEST_F(FlowInstanceTest, HalfRenderScaleDrawsThroughTheScaledTargetAndBlit) {
-    auto instance = MakeInstance();
-    ASSERT_NE(instance, nullptr);
-    std::string error;
-    ASSERT_TRUE(instance->SetParameter("Render_Scale", 3.0f, &error)) << error;
-    const Coverage c = Measure(Render(*instance, KeyedFigure(320, 180), 4));
-    EXPECT_EQ(c.outsideDrawn, 0);
-    EXPECT_GT(c.insideDrawn, 200);
-    EXPECT_EQ(c.invalid, 0);
-    Release(instance);
+TEST_F(FlowInstanceTest, StrandsStayOnThePersonUnlessTheScopeIsTheFullFrame) {
+    struct Case {
+        const char* name;
+        const char* parameter;  // null: defaults
+        float value;
+        bool fullFrame;
+    };
+    const Case cases[] = {
+        {"defaults", nullptr, 0.0f, false},
+        {"half render scale, through the scaled target and the blit", "Render_Scale", 3.0f, false},
+        {"full frame", "Scope", 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto instance = MakeInstance();
+        ASSERT_NE(instance, nullptr);
+        std::string error;
+        if (c.parameter != nullptr) {
+            ASSERT_TRUE(instance->SetParameter(c.parameter, c.value, &error)) << error;
+        }
+        const Coverage coverage = Measure(Render(*instance, KeyedFigure(320, 180), 4));
+        if (c.fullFrame) {
+            EXPECT_GT(coverage.outsideDrawn, 2000);
+        } else {
+            EXPECT_EQ(coverage.outsideDrawn, 0);
+            EXPECT_GT(coverage.insideDrawn, 200);
+        }
+        Release(instance);
+    }
 }
 
 TEST_F(FlowInstanceTest, SameHostTimesGiveIdenticalFrames) {

@@ -108,50 +108,42 @@ TEST_F(PlugMainCodes, InstanceCodesFailWithoutALiveInstance) {
 TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
     struct Row {
         const char* name;
-        const char* display;
         FFUInt32 type;
         float defaultValue;
         float min, max;
         std::vector<std::string> options;
     };
     const std::vector<Row> rows = {
-        {"Palette",
-         "Palette",
-         ff::TypeOption,
-         6,
-         0,
-         1,
-         {"Neon", "Fire", "Ice", "Mono", "Pastel", "Acid", "Influence"}},
-        {"Density", "Density", ff::TypeStandard, 34, 4, 120, {}},
-        {"Line_Width", "Line Width", ff::TypeStandard, 0.5f, 0, 1, {}},
-        {"Turbulence", "Turbulence", ff::TypeStandard, 1, 0, 1, {}},
-        {"Follow_Image", "Follow Image", ff::TypeStandard, 0.35f, 0, 1, {}},
-        {"Flow_Speed", "Flow Speed", ff::TypeStandard, 0.6f, 0, 3, {}},
-        {"Dash", "Dash", ff::TypeStandard, 0.45f, 0, 1, {}},
-        {"Glow", "Glow", ff::TypeStandard, 0.3f, 0, 1, {}},
-        {"Body_Show", "Body Show", ff::TypeStandard, 0, 0, 1, {}},
-        {"Motion_Mode", "Motion Mode", ff::TypeOption, 0, 0, 1, {"No Motion", "Motion"}},
-        {"Motion", "Motion", ff::TypeStandard, 1, 0, 1, {}},
-        {"Motion_Sens", "Motion Sens", ff::TypeStandard, 0.6f, 0, 1, {}},
-        {"Motion_Decay", "Motion Decay", ff::TypeStandard, 0.92f, 0, 0.99f, {}},
-        {"Studio_3D", "Studio 3D", ff::TypeStandard, 0, 0, 1, {}},
-        {"Debris", "Debris", ff::TypeStandard, 0.35f, 0, 1, {}},
-        {"Collide", "Collide", ff::TypeStandard, 1, 0, 1, {}},
-        {"Ground", "Ground", ff::TypeStandard, 1, 0, 1, {}},
+        {"Palette", ff::TypeOption, 6, 0, 1, {"Neon", "Fire", "Ice", "Mono", "Pastel", "Acid", "Influence"}},
+        {"Density", ff::TypeStandard, 34, 4, 120, {}},
+        {"Line_Width", ff::TypeStandard, 0.5f, 0, 1, {}},
+        {"Turbulence", ff::TypeStandard, 1, 0, 1, {}},
+        {"Follow_Image", ff::TypeStandard, 0.35f, 0, 1, {}},
+        {"Flow_Speed", ff::TypeStandard, 0.6f, 0, 3, {}},
+        {"Dash", ff::TypeStandard, 0.45f, 0, 1, {}},
+        {"Glow", ff::TypeStandard, 0.3f, 0, 1, {}},
+        {"Body_Show", ff::TypeStandard, 0, 0, 1, {}},
+        {"Motion_Mode", ff::TypeOption, 0, 0, 1, {"No Motion", "Motion"}},
+        {"Motion", ff::TypeStandard, 1, 0, 1, {}},
+        {"Motion_Sens", ff::TypeStandard, 0.6f, 0, 1, {}},
+        {"Motion_Decay", ff::TypeStandard, 0.92f, 0, 0.99f, {}},
+        {"Studio_3D", ff::TypeStandard, 0, 0, 1, {}},
+        {"Debris", ff::TypeStandard, 0.35f, 0, 1, {}},
+        {"Collide", ff::TypeStandard, 1, 0, 1, {}},
+        {"Ground", ff::TypeStandard, 1, 0, 1, {}},
         {"Material",
-         "Material",
          ff::TypeOption,
          0,
          0,
          1,
          {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light",
           "Sparks", "Sand Dust", "Digital"}},
-        {"Edge_Smooth", "Edge Smooth", ff::TypeStandard, 0.8f, 0, 1, {}},
-        {"Inertia", "Inertia", ff::TypeStandard, 1, 0, 2, {}},
-        {"Scope", "Scope", ff::TypeOption, 1, 0, 1, {"Full Frame", "Person"}},
-        {"Mask_Source", "Mask Source", ff::TypeOption, 0, 0, 1, {"Alpha (OrvAlpha)", "Luma Key"}},
-        {"Luma_Key", "Luma Key", ff::TypeStandard, 0.12f, 0, 1, {}},
-        {"Render_Scale", "Render Scale", ff::TypeOption, 0, 0, 1, {"Auto", "Full", "75%", "50%"}},
+        {"Edge_Smooth", ff::TypeStandard, 0.8f, 0, 1, {}},
+        {"Inertia", ff::TypeStandard, 1, 0, 2, {}},
+        {"Scope", ff::TypeOption, 1, 0, 1, {"Full Frame", "Person"}},
+        {"Mask_Source", ff::TypeOption, 0, 0, 1, {"Alpha (OrvAlpha)", "Luma Key"}},
+        {"Luma_Key", ff::TypeStandard, 0.12f, 0, 1, {}},
+        {"Render_Scale", ff::TypeOption, 0, 0, 1, {"Auto", "Full", "75%", "50%"}},
     };
     const auto& params = plugin_->Parameters();
     ASSERT_EQ(params.size(), rows.size());
@@ -170,7 +162,7 @@ TEST_F(PlugMainCodes, HostSeesTheTwentyFourParameters) {
             EXPECT_EQ(p.options[k].label, row.options[k]);
             EXPECT_FLOAT_EQ(p.options[k].value, static_cast<float>(k));
         }
-        // Display names are an instance question (code 51); the prototype path checks the names.
+        // Display names are an instance question (code 51), checked by the instance tests.
         EXPECT_EQ(
             std::string(static_cast<const char*>(Call(ff::GetParameterName, MixedUInt(i)).PointerValue)),
             row.name);

@@ -2,38 +2,13 @@
 // version hosts on macOS offer (4.10 core): no GL context needed.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "EffectPrograms.h"
 #include "LibraryShaders.h"
+#include "OfflineValidator.h"
 
 namespace {
-
-struct ValidatorResult {
-    bool compiled = false;
-    std::string log;
-};
-
-ValidatorResult Validate(const std::string& fragmentText, const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orv_glsl_" + name + ".frag");
-    std::ofstream(path) << fragmentText;
-    const std::string command = std::string(ORV_GLSLANG_VALIDATOR) + " \"" + path.string() + "\" 2>&1";
-    ValidatorResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        result.log = "could not run " + command;
-        return result;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) result.log += buffer;
-    result.compiled = pclose(pipe) == 0;
-    std::filesystem::remove(path);
-    return result;
-}
 
 // A small effect without bodyVel or inertia in its text, so it gets the generic displacement.
 constexpr const char* kPlainEffect = R"(
@@ -58,8 +33,9 @@ struct ProgramCase {
 class AssembledProgram : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(AssembledProgram, CompilesAt410Core) {
-    const ValidatorResult result = Validate(GetParam().text, GetParam().name);
-    EXPECT_TRUE(result.compiled) << result.log;
+    const orvtest::Validation result = orvtest::ValidateOffline(
+        GetParam().text, "assembled_" + std::string(GetParam().name) + ".frag", "frag");
+    EXPECT_TRUE(result.valid) << result.log;
 }
 
 orv::fx::AssemblySwitches AllOn() {
@@ -90,8 +66,9 @@ TEST(UnguardedCall, FailsToCompileWithoutAWrapperOverload) {
     for (const char* call : {"log(uv).x", "log2(vec4(uv, 1.0, 1.0)).x", "atan(uv, uv).x"}) {
         const std::string effect =
             std::string("void main()\n{\n    vec2 uv = i_uv;\n    fragColor = vec4(") + call + ");\n}\n";
-        const ValidatorResult result = Validate(orvtest::MainProgram(effect, {}), "unguarded");
-        EXPECT_FALSE(result.compiled) << call;
+        const orvtest::Validation result =
+            orvtest::ValidateOffline(orvtest::MainProgram(effect, {}), "assembled_unguarded.frag", "frag");
+        EXPECT_FALSE(result.valid) << call;
         EXPECT_NE(result.log.find("fx"), std::string::npos) << call << "\n" << result.log;
     }
 }
