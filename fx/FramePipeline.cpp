@@ -28,6 +28,7 @@ FramePipeline::FramePipeline(FrameContext& context, const ProcessOpenGLStruct& f
 
 void FramePipeline::BeginSection(const char* label) {
     PassTimer::SectionStart(PassTimer::SectionIndex(label));
+    markers_.Begin(label);
     if (context_.observer != nullptr) context_.observer->BeginSection(label);
 }
 
@@ -76,6 +77,7 @@ FFResult FramePipeline::Run() {
     BeginSection("blit");
     RunBlitSection();
     BeginSection("debris");
+    markers_.End();
 
     values_.SetHostViewport();
     glActiveTexture(GL_TEXTURE0);

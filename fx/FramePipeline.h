@@ -10,6 +10,7 @@
 #include "FrameContext.h"
 #include "FrameValues.h"
 #include "MemoryPasses.h"
+#include "SectionMarkers.h"
 
 namespace orv::fx {
 
@@ -45,7 +46,7 @@ private:
     const ProcessOpenGLStruct& frame_;
     FrameValues values_;
     MemoryPasses memory_;
-
+    SectionMarkers markers_;
     float follow_ = 0.0f;  // ce: how much of a small change the stabilisers follow per frame
     bool revealRan_ = false;
     bool drewScaled_ = false;

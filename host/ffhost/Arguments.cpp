@@ -73,6 +73,17 @@ bool ParsePositive(const std::string& option, const std::string& text, double hi
     return false;
 }
 
+bool AddAssignment(const std::string& text, std::vector<std::string>* params, std::string* error) {
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos && equals > 0) {
+        params->push_back(text);
+        return true;
+    }
+    *error = "--param wants NAME=VALUE, such as --param Palette=Fire or --param \"Line Width=0.7\", got '" +
+             text + "'";
+    return false;
+}
+
 // The parser's view of one command: which options it takes and what each does with its value.
 struct OptionTable {
     std::map<std::string, std::function<bool(const std::string&, std::string*)>> withValue;
@@ -133,14 +144,7 @@ OptionTable RenderOptionTable(Command* command) {
         return ParsePositive("--bpm", v, kMaxBpm, &r.bpm, e);
     };
     table.withValue["--param"] = [&r](const std::string& v, std::string* e) {
-        const std::size_t equals = v.find('=');
-        if (equals != std::string::npos && equals > 0) {
-            r.params.push_back(v);
-            return true;
-        }
-        *e = "--param wants NAME=VALUE, such as --param Palette=Fire or --param \"Line Width=0.7\", got '" +
-             v + "'";
-        return false;
+        return AddAssignment(v, &r.params, e);
     };
     table.withValue["--background"] = [&r](const std::string& v, std::string* e) {
         return ParseBackground(v, &r.background, e);
@@ -148,6 +152,25 @@ OptionTable RenderOptionTable(Command* command) {
     table.flags["--realtime"] = [&r] { r.realtime = true; };
     table.flags["--quiet"] = [&r] { r.quiet = true; };
     table.flags["-q"] = [&r] { r.quiet = true; };
+    return table;
+}
+
+OptionTable BenchOptionTable(Command* command) {
+    BenchOptions& b = command->bench;
+    OptionTable table;
+    table.withValue["--size"] = [&b](const std::string& v, std::string* e) {
+        FrameSize size;
+        if (!ParseFrameSize(v, &size, e)) return false;
+        b.sizes.push_back(size);
+        return true;
+    };
+    table.withValue["--frames"] = [&b](const std::string& v, std::string* e) {
+        return ParseWholeNumber("--frames", v, 1, kMaxBenchFrames, &b.frames, e);
+    };
+    table.withValue["--param"] = [&b](const std::string& v, std::string* e) {
+        return AddAssignment(v, &b.params, e);
+    };
+    table.flags["--json"] = [&b] { b.json = true; };
     return table;
 }
 
@@ -314,9 +337,9 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
         command->kind = CommandKind::Version;
         return true;
     }
-    if (verb != "info" && verb != "render") {
-        *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN' or 'ffhost render PLUGIN' " +
-                 "(ffhost --help lists all)";
+    if (verb != "info" && verb != "render" && verb != "bench") {
+        *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN', 'ffhost render PLUGIN' or " +
+                 "'ffhost bench PLUGIN' " + "(ffhost --help lists all)";
         return false;
     }
     if (std::any_of(args.begin() + 1, args.end(), IsHelpFlag)) {
@@ -332,6 +355,14 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
     if (verb == "info") {
         command->kind = CommandKind::Info;
         return ParseOptions(args, 2, InfoOptions(command), verb, error);
+    }
+    if (verb == "bench") {
+        command->kind = CommandKind::Bench;
+        const bool hasB = args.size() > 2 && !args[2].empty() && args[2][0] != '-';
+        if (hasB) command->bench.pluginB = args[2];
+        if (!ParseOptions(args, hasB ? 3 : 2, BenchOptionTable(command), verb, error)) return false;
+        if (command->bench.sizes.empty()) command->bench.sizes = {{1280, 720}, {1920, 1080}};
+        return true;
     }
     command->kind = CommandKind::Render;
     if (!ParseOptions(args, 2, RenderOptionTable(command), verb, error)) return false;

@@ -12,7 +12,7 @@ namespace ffhost {
 
 enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
 
-enum class CommandKind { Help, Version, Info, Render };
+enum class CommandKind { Help, Version, Info, Render, Bench };
 
 struct FrameSize {
     std::uint32_t width = 0;
@@ -57,16 +57,26 @@ struct RenderOptions {
     Background background;
 };
 
+struct BenchOptions {
+    std::string pluginB;           // empty when only one plug-in is timed
+    std::vector<FrameSize> sizes;  // default 1280x720 and 1920x1080
+    int frames = 30;
+    std::vector<std::string> params;  // "NAME=VALUE", applied to every plug-in that has NAME
+    bool json = false;
+};
+
 struct Command {
     CommandKind kind = CommandKind::Help;
     std::string helpTopic;  // "info", "render" or empty for the overview
     std::string plugin;
     bool json = false;
     RenderOptions render;
+    BenchOptions bench;
 };
 
 constexpr std::uint32_t kMaxFrameSide = 8192;
 constexpr int kMaxFrames = 1000000;
+constexpr int kMaxBenchFrames = 100000;
 constexpr double kMaxFps = 1000.0;
 constexpr double kMaxBpm = 1000.0;
 constexpr int kMaxSheetColumns = 64;

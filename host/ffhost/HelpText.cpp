@@ -10,7 +10,8 @@ writes what it draws, without a VJ host or a window.
 usage:
   ffhost info PLUGIN [--json]      the plug-in's identity and parameters
   ffhost render PLUGIN [options]   run frames through the plug-in and save them
-  ffhost help [info|render]        more about a command
+  ffhost bench PLUGIN [PLUGIN_B]   time a steady frame; compare two builds in one run
+  ffhost help [info|render|bench]  more about a command
   ffhost --version
 
 examples:
@@ -70,11 +71,27 @@ progress:
   --quiet, -q          print nothing but errors
 )";
 
+const char* const kBench = R"(ffhost bench PLUGIN [PLUGIN_B] [options]
+
+Times a steady frame of the built-in demo picture through the plug-in: the whole frame and each
+section the plug-in marks with a GL debug group, with glFinish at every bound, in wall and CPU
+milliseconds (CPU: every thread of the process, the GL driver's included), as min / median / max.
+Also the time to instantiate a first and a second instance, and a pass-through baseline: the
+host drawing its input with one textured quad, in the same run. With PLUGIN_B, the two run
+interleaved frame by frame and B / A is printed, so two builds compare fairly on a busy machine.
+
+  --size WxH           repeatable (default: 1280x720 and 1920x1080)
+  --frames N           timed frames per size, after 5 warm-up frames (default 30)
+  --param NAME=VALUE   repeatable, as for render; applied to both plug-ins
+  --json               the figures as one JSON object
+)";
+
 }  // namespace
 
 std::string HelpText(const std::string& topic) {
     if (topic == "info") return kInfo;
     if (topic == "render") return kRender;
+    if (topic == "bench") return kBench;
     return kOverview;
 }
 

@@ -164,4 +164,21 @@ bool ResolveParameters(const std::vector<host::ParameterDescription>& parameters
     return true;
 }
 
+bool ApplyParameters(host::PluginInstance& instance, const std::vector<std::string>& assignments, bool* usage,
+                     std::string* error) {
+    std::vector<ParameterSetting> settings;
+    *usage = !ResolveParameters(instance.Parameters(), assignments, &settings, error);
+    if (*usage) return false;
+    for (const ParameterSetting& setting : settings) {
+        std::string refusal;
+        const bool applied = setting.isText ? instance.SetParameterText(setting.index, setting.text, &refusal)
+                                            : instance.SetParameter(setting.index, setting.value, &refusal);
+        if (!applied) {
+            *error = "the plug-in refused " + setting.name + ": " + refusal;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace ffhost

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PluginDescription.h"
+#include "PluginInstance.h"
 
 namespace ffhost {
 
@@ -27,5 +28,10 @@ bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters,
 bool ResolveParameters(const std::vector<host::ParameterDescription>& parameters,
                        const std::vector<std::string>& assignments, std::vector<ParameterSetting>* settings,
                        std::string* error);
+
+// Resolves the assignments against the instance's parameters and sets them. On failure says why;
+// `usage` tells a command-line mistake (an unknown name, a bad value) from a refusal of the plug-in.
+bool ApplyParameters(host::PluginInstance& instance, const std::vector<std::string>& assignments, bool* usage,
+                     std::string* error);
 
 }  // namespace ffhost

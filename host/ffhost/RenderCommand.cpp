@@ -68,19 +68,12 @@ std::optional<Failure> CheckVideoTools(const RenderOptions& options) {
     return std::nullopt;
 }
 
-std::optional<Failure> ApplyParameters(host::PluginInstance& instance,
-                                       const std::vector<std::string>& assignments) {
-    std::vector<ParameterSetting> settings;
+std::optional<Failure> ApplyParameterOptions(host::PluginInstance& instance,
+                                             const std::vector<std::string>& assignments) {
+    bool usage = false;
     std::string error;
-    if (!ResolveParameters(instance.Parameters(), assignments, &settings, &error)) {
-        return Failure{kExitUsage, error};
-    }
-    for (const ParameterSetting& setting : settings) {
-        const bool applied = setting.isText ? instance.SetParameterText(setting.index, setting.text, &error)
-                                            : instance.SetParameter(setting.index, setting.value, &error);
-        if (!applied) return Failure{kExitFailure, "the plug-in refused " + setting.name + ": " + error};
-    }
-    return std::nullopt;
+    if (ApplyParameters(instance, assignments, &usage, &error)) return std::nullopt;
+    return Failure{usage ? kExitUsage : kExitFailure, error};
 }
 
 // Everything one render needs once the plug-in is instantiated.
@@ -175,7 +168,7 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
         return Failure{kExitFailure,
                        error + " (the plug-in could not start; its compile messages, if any, are above)"};
     }
-    if (auto failure = ApplyParameters(*instance_, options_.params)) return failure;
+    if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
     if (!input_->Start(plan_.size, &error)) return Failure{kExitFailure, error};
     if (options_.output) {
         output_ = OpenOutput(*options_.output, plan_.size, plan_.fps, options_.background, &error);

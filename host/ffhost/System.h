@@ -18,6 +18,10 @@ bool IsTerminal(std::FILE* stream);
 bool SetEnvironment(const std::string& name, const std::string& value);
 bool UnsetEnvironment(const std::string& name);
 
+// CPU seconds used by every thread of this process so far (a software GL driver's worker threads
+// included), from any fixed origin.
+double ProcessCpuSeconds();
+
 // The full path of an executable found on the PATH, or empty.
 std::string FindProgram(const std::string& name);
 

@@ -1,6 +1,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,12 @@ bool SetEnvironment(const std::string& name, const std::string& value) {
 }
 
 bool UnsetEnvironment(const std::string& name) { return unsetenv(name.c_str()) == 0; }
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 std::string FindProgram(const std::string& name) {
     if (name.empty()) return {};

@@ -69,6 +69,16 @@ bool UnsetEnvironment(const std::string& name) {
     return _putenv_s(name.c_str(), "") == 0 && SetEnvironmentVariableW(Wide(name).c_str(), nullptr);
 }
 
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+    auto ticks = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 1e7;  // 100-nanosecond ticks
+}
+
 std::string FindProgram(const std::string& name) {
     if (name.empty()) return {};
     wchar_t found[MAX_PATH];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "BenchCommand.h"
 #include "HelpText.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
@@ -20,6 +21,7 @@ int Run(const ffhost::Command& command) {
             return ffhost::kExitSuccess;
         case ffhost::CommandKind::Info: return ffhost::RunInfo(command, stdout, stderr);
         case ffhost::CommandKind::Render: return ffhost::RunRender(command, stdout, stderr);
+        case ffhost::CommandKind::Bench: return ffhost::RunBench(command, stdout, stderr);
     }
     return ffhost::kExitFailure;
 }

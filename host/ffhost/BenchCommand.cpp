@@ -1,0 +1,228 @@
+#include "BenchCommand.h"
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <vector>
+
+#include "BenchReport.h"
+#include "DemoScene.h"
+#include "GLContext.h"
+#include "ParameterResolver.h"
+#include "PassThrough.h"
+#include "PluginInstance.h"
+#include "Progress.h"
+#include "RenderCommand.h"
+#include "SectionClock.h"
+#include "System.h"
+
+namespace ffhost {
+namespace {
+
+// Enough for the plug-in's sizes to settle, its temporal passes to warm up and the driver to have
+// built every shader variant it draws with.
+constexpr int kWarmUpFrames = 5;
+constexpr double kBenchFps = 60.0;
+// The demo's person mid-stride: a keyed figure with structure for every analysis pass.
+constexpr double kSceneSeconds = 1.5;
+
+struct BenchFailure {
+    int code = kExitFailure;
+    std::string message;
+};
+
+struct Clocks {
+    double wall = 0.0;
+    double cpu = 0.0;
+    static Clocks Now() { return {SteadySeconds(), ProcessCpuSeconds()}; }
+};
+
+class Bench {
+public:
+    Bench(const BenchOptions& options, std::vector<std::string> paths)
+        : options_(options), paths_(std::move(paths)) {}
+    bool Run(BenchResult* result, BenchFailure* failure);
+
+private:
+    bool Load(BenchFailure* failure);
+    std::unique_ptr<host::PluginInstance> Instantiate(std::size_t plugin, FrameSize size, double* wallMs,
+                                                      double* cpuMs, BenchFailure* failure);
+    bool MeasureInstantiation(BenchResult* result, BenchFailure* failure);
+    bool MeasureSize(FrameSize size, SizeResult* result, BenchFailure* failure);
+    bool TimeFrame(host::PluginInstance& instance, const host::InputTexture& input, int frame,
+                   PluginSamples* samples, BenchFailure* failure);
+
+    const BenchOptions& options_;
+    std::vector<std::string> paths_;
+    std::vector<std::shared_ptr<host::Plugin>> plugins_;
+    std::unique_ptr<host::GLContext> context_;
+    SectionClock sections_;
+};
+
+bool Bench::Load(BenchFailure* failure) {
+    // Host time drives the plug-in's clock, so both builds see the same frames.
+    SetEnvironment("FX_DEMO_CLOCK", "1");
+    std::string error;
+    for (const std::string& path : paths_) {
+        auto plugin = host::Plugin::Load(path, &error);
+        if (!plugin) {
+            *failure = {kExitFailure, error};
+            return false;
+        }
+        plugins_.push_back(std::move(plugin));
+    }
+    context_ = host::GLContext::Create(&error);
+    if (!context_) {
+        *failure = {kExitFailure, "cannot create an OpenGL 4.1 context: " + error};
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<host::PluginInstance> Bench::Instantiate(std::size_t plugin, FrameSize size, double* wallMs,
+                                                         double* cpuMs, BenchFailure* failure) {
+    host::InstanceSettings settings;
+    settings.width = size.width;
+    settings.height = size.height;
+    // Every pixel is drawn anew each frame; a host clear would only add to the measured time.
+    settings.clearBeforeFrame = false;
+    std::string error;
+    std::unique_ptr<host::PluginInstance> instance;
+    glFinish();
+    const Clocks start = Clocks::Now();
+    {
+        const StandardOutputToError keepOutputClean;
+        instance = host::PluginInstance::Create(plugins_[plugin], context_.get(), settings, &error);
+        glFinish();
+    }
+    const Clocks end = Clocks::Now();
+    if (wallMs) *wallMs = (end.wall - start.wall) * 1000.0;
+    if (cpuMs) *cpuMs = (end.cpu - start.cpu) * 1000.0;
+    if (!instance) {
+        *failure = {kExitFailure, paths_[plugin] + ": " + error};
+        return nullptr;
+    }
+    bool usage = false;
+    if (!ApplyParameters(*instance, options_.params, &usage, &error)) {
+        *failure = {usage ? kExitUsage : kExitFailure, paths_[plugin] + ": " + error};
+        instance->Release(&error);
+        return nullptr;
+    }
+    return instance;
+}
+
+// The first instance of a library compiles its programs; a second one finds them made.
+bool Bench::MeasureInstantiation(BenchResult* result, BenchFailure* failure) {
+    const FrameSize size = options_.sizes.front();
+    for (std::size_t p = 0; p < plugins_.size(); ++p) {
+        InstantiateTimes times;
+        auto first = Instantiate(p, size, &times.firstWallMs, &times.firstCpuMs, failure);
+        if (!first) return false;
+        auto second = Instantiate(p, size, &times.secondWallMs, &times.secondCpuMs, failure);
+        std::string ignored;
+        if (second) second->Release(&ignored);
+        first->Release(&ignored);
+        if (!second) return false;
+        result->instantiate.push_back(times);
+    }
+    return true;
+}
+
+bool Bench::TimeFrame(host::PluginInstance& instance, const host::InputTexture& input, int frame,
+                      PluginSamples* samples, BenchFailure* failure) {
+    const host::FrameTiming timing = TimingOfFrame(frame, kBenchFps, 120.0);
+    std::string error;
+    glFinish();
+    sections_.StartFrame();
+    const Clocks start = Clocks::Now();
+    const bool drawn = instance.ProcessTexture(&input, timing, &error);
+    glFinish();
+    const Clocks end = Clocks::Now();
+    if (!drawn) {
+        *failure = {kExitFailure,
+                    instance.Owner().Path() + ": frame " + std::to_string(frame) + ": " + error};
+        return false;
+    }
+    if (samples == nullptr) return true;
+    samples->frame.Add((end.wall - start.wall) * 1000.0, (end.cpu - start.cpu) * 1000.0);
+    for (const SectionTime& section : sections_.Sections())
+        samples->AddSection(section.label, section.wallMs, section.cpuMs);
+    return true;
+}
+
+bool Bench::MeasureSize(FrameSize size, SizeResult* result, BenchFailure* failure) {
+    result->size = size;
+    result->plugins.resize(plugins_.size());
+    DemoScene scene(static_cast<int>(size.width), static_cast<int>(size.height));
+    host::Picture picture = host::Picture::Blank(size.width, size.height);
+    scene.Draw(kSceneSeconds, picture.rgba.data());
+
+    std::string error;
+    host::InputTexture input;
+    host::OutputTarget passOutput;
+    PassThrough pass;
+    std::vector<std::unique_ptr<host::PluginInstance>> instances;
+    bool ok = host::CreateInputTexture(picture, 0, 0, &input, &error) &&
+              host::CreateOutputTarget(size.width, size.height, &passOutput, &error) &&
+              CreatePassThrough(&pass, &error);
+    if (!ok) *failure = {kExitFailure, error};
+    for (std::size_t p = 0; ok && p < plugins_.size(); ++p) {
+        instances.push_back(Instantiate(p, size, nullptr, nullptr, failure));
+        ok = instances.back() != nullptr;
+    }
+    // Frame by frame, A then B then the quad, so that the machine's changing load falls on all.
+    const bool timed = ok && sections_.Attach();
+    for (int frame = 0; ok && frame < kWarmUpFrames + options_.frames; ++frame) {
+        const bool counted = frame >= kWarmUpFrames;
+        for (std::size_t p = 0; ok && p < instances.size(); ++p)
+            ok = TimeFrame(*instances[p], input, frame, counted ? &result->plugins[p] : nullptr, failure);
+        if (!ok) break;
+        glFinish();
+        const Clocks start = Clocks::Now();
+        DrawPassThrough(pass, input, passOutput);
+        glFinish();
+        const Clocks end = Clocks::Now();
+        if (counted)
+            result->passThrough.Add((end.wall - start.wall) * 1000.0, (end.cpu - start.cpu) * 1000.0);
+    }
+    if (timed) sections_.Detach();
+    for (auto& instance : instances) {
+        if (instance) instance->Release(&error);
+    }
+    ReleasePassThrough(&pass);
+    host::ReleaseOutputTarget(&passOutput);
+    host::ReleaseInputTexture(&input);
+    return ok;
+}
+
+bool Bench::Run(BenchResult* result, BenchFailure* failure) {
+    result->frames = options_.frames;
+    result->warmUpFrames = kWarmUpFrames;
+    result->pluginPaths = paths_;
+    if (!Load(failure) || !MeasureInstantiation(result, failure)) return false;
+    for (FrameSize size : options_.sizes) {
+        result->sizes.emplace_back();
+        if (!MeasureSize(size, &result->sizes.back(), failure)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunBench(const Command& command, std::FILE* out, std::FILE* err) {
+    std::vector<std::string> paths = {command.plugin};
+    if (!command.bench.pluginB.empty()) paths.push_back(command.bench.pluginB);
+    Bench bench(command.bench, paths);
+    BenchResult result;
+    BenchFailure failure;
+    if (!bench.Run(&result, &failure)) {
+        std::fflush(out);
+        std::fprintf(err, "ffhost: %s\n", failure.message.c_str());
+        return failure.code;
+    }
+    const std::string text = command.bench.json ? BenchJson(result) : BenchTable(result);
+    std::fputs(text.c_str(), out);
+    return kExitSuccess;
+}
+
+}  // namespace ffhost
