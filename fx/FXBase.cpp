@@ -28,6 +28,11 @@ private:
     FXBase& effect_;
 };
 
+namespace {
+constexpr int kRelief3D = 1;
+constexpr int kMotionReveal = 2;
+}  // namespace
+
 FXBase::FXBase() = default;
 
 FXBase::~FXBase() {
@@ -79,6 +84,15 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
     switches.motionReveal = config_.motionReveal;
     switches.brand = config_.brand;
     SetFragmentShader(orv::fx::AssembleMainFragment(fragmentSource, switches, sourceName_));
+    fullVariant_ = (make3D ? kRelief3D : 0) | (config_.motionReveal ? kMotionReveal : 0);
+    for (int variant = 0; variant < kMainVariantCount; ++variant) {
+        // Only subsets of the full program, and never the full one again.
+        if ((variant & ~fullVariant_) != 0 || variant == fullVariant_) continue;
+        orv::fx::AssemblySwitches lean = switches;
+        lean.make3D = (variant & kRelief3D) != 0;
+        lean.motionReveal = (variant & kMotionReveal) != 0;
+        mainVariantTexts_[variant] = orv::fx::AssembleMainFragment(fragmentSource, lean, sourceName_);
+    }
     if (config_.pre) preText_ = orv::fx::AssemblePreFragment(fragmentSource, sourceName_);
     if (config_.state) stateText_ = orv::fx::AssembleStateFragment(fragmentSource, sourceName_);
 }
@@ -98,7 +112,7 @@ std::shared_ptr<ffglqs::ParamText> FXBase::FindTextParam(const std::string& name
     return std::dynamic_pointer_cast<ffglqs::ParamText>(FindParam(name));
 }
 
-bool FXBase::CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
+bool FXBase::CompileEffectProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
     return program.Compile(GetVertexCode(), BuildFragmentText(assembledText));
 }
 
@@ -110,8 +124,8 @@ bool FXBase::CompileFrameworkPrograms() {
     orv::fx::FrameworkPrograms& p = programs_;
     return compile(p.mask, orv::glsl::mask_frag) && compile(p.blur, orv::glsl::blur_frag) &&
            (!config_.motionField || compile(p.motion, orv::glsl::motion_frag)) &&
-           (!config_.state || CompileMemoryProgram(p.state, stateText_)) &&
-           (!config_.pre || CompileMemoryProgram(p.pre, preText_)) &&
+           (!config_.state || CompileEffectProgram(p.state, stateText_)) &&
+           (!config_.pre || CompileEffectProgram(p.pre, preText_)) &&
            (config_.historyCount == 0 || compile(p.copy, orv::glsl::copy_frag)) &&
            compile(p.physics, orv::glsl::physics_frag) &&
            compile(p.inputStabiliser, orv::glsl::input_stab_frag) &&
@@ -119,9 +133,35 @@ bool FXBase::CompileFrameworkPrograms() {
            (!config_.genericInertia || compile(p.inertia, orv::glsl::inertia_frag));
 }
 
-FFResult FXBase::Init() { return CompileFrameworkPrograms() ? FF_SUCCESS : FF_FAIL; }
+bool FXBase::CompileMainVariants() {
+    for (int variant = 0; variant < kMainVariantCount; ++variant) {
+        const std::string& text = mainVariantTexts_[variant];
+        if (!text.empty() && !CompileEffectProgram(mainVariants_[variant], text)) return false;
+    }
+    return true;
+}
+
+FFResult FXBase::Init() { return CompileMainVariants() && CompileFrameworkPrograms() ? FF_SUCCESS : FF_FAIL; }
+
+// The generated main takes the 3D relief only above 0.001 and the reveal only in "Motion" mode
+// with "Motion" above 0.001: the same tests in the same float arithmetic, so a variant without a
+// block draws exactly what the full program draws when that block is not taken.
+ffglex::FFGLShader& FXBase::FrameProgram() {
+    using orv::fx::FrameParam;
+    const orv::fx::FrameParams params(frameParams_, GetParams());
+    int variant = 0;
+    if ((fullVariant_ & kRelief3D) && params.Value(FrameParam::Studio3D) > 0.001f) variant |= kRelief3D;
+    if ((fullVariant_ & kMotionReveal) && params.Value(FrameParam::MotionMode) > 0.5f &&
+        params.Value(FrameParam::Motion) > 0.001f) {
+        variant |= kMotionReveal;
+    }
+    const bool lean = variant != fullVariant_ && mainVariants_[variant].IsReady();
+    frameProgram_ = lean ? &mainVariants_[variant] : &shader_;
+    return *frameProgram_;
+}
 
 void FXBase::Clean() {
+    for (ffglex::FFGLShader& variant : mainVariants_) variant.FreeGLResources();
     programs_.ReleaseAll();
     perfLog_.ReleaseGL();
     orv::fx::ReleasePipelineGL(pipeline_);
@@ -129,10 +169,17 @@ void FXBase::Clean() {
 
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
     HookForwarder hooks(*this);
-    orv::fx::FrameContext context{
-        config_,       programs_,        pipeline_,
-        quad_,         shader_,          hooks,
-        perfLog_,      sectionObserver_, orv::fx::FrameParams(frameParams_, GetParams()),
-        GetViewport(), GetHostTime(),    GetBeat().barPhase};
+    orv::fx::FrameContext context{config_,
+                                  programs_,
+                                  pipeline_,
+                                  quad_,
+                                  frameProgram_ != nullptr ? *frameProgram_ : shader_,
+                                  hooks,
+                                  perfLog_,
+                                  sectionObserver_,
+                                  orv::fx::FrameParams(frameParams_, GetParams()),
+                                  GetViewport(),
+                                  GetHostTime(),
+                                  GetBeat().barPhase};
     return orv::fx::FramePipeline(context, frame).Run();
 }

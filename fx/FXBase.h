@@ -54,6 +54,8 @@ protected:
     virtual void OnBrandUniforms(GLuint mainProgram) {}
     virtual void OnBrandAfterDraw() {}
 
+    // The main-program variant that leaves out the blocks this frame's parameters cannot reach.
+    ffglex::FFGLShader& FrameProgram() override;
     FFResult Init() override;
     FFResult Render(const ProcessOpenGLStruct& frame) override;
     void Clean() override;
@@ -62,13 +64,22 @@ private:
     class HookForwarder;
 
     bool CompileFrameworkPrograms();
-    bool CompileMemoryProgram(ffglex::FFGLShader& program, const std::string& assembledText);
+    bool CompileEffectProgram(ffglex::FFGLShader& program, const std::string& assembledText);
+    bool CompileMainVariants();
 
     orv::fx::EffectConfig config_;
     orv::fx::FrameParamIndices frameParams_;
     std::string sourceName_{orv::fx::kDefaultEffectSourceName};
     std::string preText_;
     std::string stateText_;
+    // Main programs by the optional blocks they keep (bit 0 the 3D relief, bit 1 the motion reveal),
+    // all compiled at GL initialisation so a parameter change never waits for a compile. The
+    // variant with every block the effect has is the SDK's own program; its slot stays empty.
+    static constexpr int kMainVariantCount = 4;
+    int fullVariant_ = 0;
+    std::string mainVariantTexts_[kMainVariantCount];
+    ffglex::FFGLShader mainVariants_[kMainVariantCount];
+    ffglex::FFGLShader* frameProgram_ = nullptr;
     orv::fx::FrameworkPrograms programs_;
     orv::fx::PipelineState pipeline_;
     orv::fx::SectionObserver* sectionObserver_ = nullptr;

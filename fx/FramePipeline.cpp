@@ -112,8 +112,10 @@ bool FramePipeline::EnsureFieldGrid(int height) {
     }
     for (int i = 0; i < 2; ++i) {
         PhysicsPair::Fields& fields = state_.physics.fields[i];
+        ReleaseDualTarget(fields.outputs);
         if (!RemakeTarget(fields.physField, width, height, GL_RGBA16F) ||
-            !RemakeTarget(fields.physVTex, width, height, GL_RGBA16F)) {
+            !RemakeTarget(fields.physVTex, width, height, GL_RGBA16F) ||
+            !CreateDualTarget(fields.outputs, fields.physVTex, fields.physField)) {
             return false;
         }
         if (i == 0 && config.genericInertia && !RemakeTarget(state_.inertiaField, width, height, GL_RGBA16F))
@@ -293,23 +295,20 @@ void FramePipeline::RunMotion() {
     CountDown(state_.warmUp.motion);
 }
 
+// One draw writes the new physVTex and physField: both results come from the same inputs.
 void FramePipeline::RunPhysics() {
     PhysicsPair& physics = state_.physics;
     const float inertia = context_.params.Value(FrameParam::Inertia);
-    const std::initializer_list<TextureBinding> inputs = {
-        {0, "fieldTex", state_.maskField.current().texture},
-        {1, "physTex", physics.current().physField.texture},
-        {2, "physVTex", physics.current().physVTex.texture}};
-    for (int stage = 0; stage < 2; ++stage) {
-        const RenderTarget& target = stage == 0 ? physics.other().physVTex : physics.other().physField;
-        DrawPass(context_.quad, target, context_.programs.physics, inputs, [&](ffglex::FFGLShader& p) {
-            p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
-            p.Set("dt", state_.clock.interval);
-            p.Set("warm", Warm(state_.warmUp.physics));
-            p.Set("inertia", inertia);
-            p.Set("stage", static_cast<float>(stage));
-        });
-    }
+    DrawPass(context_.quad, physics.other().outputs, context_.programs.physics,
+             {{0, "fieldTex", state_.maskField.current().texture},
+              {1, "physTex", physics.current().physField.texture},
+              {2, "physVTex", physics.current().physVTex.texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
+                 p.Set("dt", state_.clock.interval);
+                 p.Set("warm", Warm(state_.warmUp.physics));
+                 p.Set("inertia", inertia);
+             });
     physics.flip();
     CountDown(state_.warmUp.physics);
 }
@@ -369,7 +368,7 @@ void FramePipeline::RunMainSection() {
     FrameHooks& hooks = context_.hooks;
     if (config.brand) hooks.OnBrandUniforms(program.GetGLID());
     hooks.OnBeforeMainDraw();
-    context_.quad.Draw();
+    DrawQuad(context_.quad);
     hooks.OnAfterMainDraw();
     if (config.brand) hooks.OnBrandAfterDraw();
     drewScaled_ = offscreen != nullptr;
@@ -383,7 +382,7 @@ void FramePipeline::RunBlitSection() {
     ffglex::ScopedShaderBinding use(blit.GetGLID());
     BoundTextures bound;
     bound.Bind(blit, 0, "src", state_.scaled.Target().texture);
-    context_.quad.Draw();
+    DrawQuad(context_.quad);
 }
 
 }  // namespace orv::fx

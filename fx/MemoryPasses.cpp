@@ -112,7 +112,7 @@ void MemoryPasses::RunPre() {
     BoundTextures bound;
     BindFieldInputs(bound, program);
     program.Set("preTexel", 1.0f / static_cast<float>(size.width), 1.0f / static_cast<float>(size.height));
-    context_.quad.Draw();
+    DrawQuad(context_.quad);
     frame_.SetHostViewport();
 }
 
@@ -163,7 +163,7 @@ void MemoryPasses::RunState() {
             program.Set("preTexel", 1.0f / static_cast<float>(preTex.width),
                         1.0f / static_cast<float>(preTex.height));
         }
-        context_.quad.Draw();
+        DrawQuad(context_.quad);
         pair.flip();
     }
     frame_.SetHostViewport();

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "BoundTextures.h"
+#include "PassTimer.h"
 #include "RenderTarget.h"
 #include "ffglex/FFGLScreenQuad.h"
 #include "ffglex/FFGLShader.h"
@@ -20,9 +21,16 @@ struct TextureBinding {
     GLuint texture;
 };
 
-// The viewport is left on the target; the caller sets it back when the host's is needed.
-template <typename Uniforms>
-void DrawPass(const ffglex::FFGLScreenQuad& quad, const RenderTarget& target, ffglex::FFGLShader& program,
+// Every draw of a frame goes through here, so the pass timer sees each section's first one.
+inline void DrawQuad(const ffglex::FFGLScreenQuad& quad) {
+    PassTimer::SectionDraws();
+    quad.Draw();
+}
+
+// The target is a RenderTarget or a DualTarget. The viewport is left on the target; the caller
+// sets it back when the host's is needed.
+template <typename Target, typename Uniforms>
+void DrawPass(const ffglex::FFGLScreenQuad& quad, const Target& target, ffglex::FFGLShader& program,
               std::initializer_list<TextureBinding> textures, Uniforms&& setUniforms) {
     ffglex::ScopedFBOBinding framebuffer(target.framebuffer);
     glViewport(0, 0, target.width, target.height);
@@ -31,7 +39,7 @@ void DrawPass(const ffglex::FFGLScreenQuad& quad, const RenderTarget& target, ff
     for (const TextureBinding& binding : textures)
         bound.Bind(program, binding.unit, binding.sampler, binding.texture);
     setUniforms(program);
-    quad.Draw();
+    DrawQuad(quad);
 }
 
 }  // namespace orv::fx

@@ -18,8 +18,9 @@ struct PassTimerState {
     GLuint queries[PassTimer::kSectionCount] = {};
     bool started[PassTimer::kSectionCount] = {};
     double sumsMs[PassTimer::kSectionCount] = {};
-    int open = -1;   // the section whose query is running
-    int frames = 0;  // frames since the last line
+    int open = -1;     // the section whose query is running
+    int pending = -1;  // the section started but not yet drawing
+    int frames = 0;    // frames since the last line
     std::FILE* output = nullptr;
 };
 
@@ -54,19 +55,27 @@ int PassTimer::SectionIndex(const char* label) {
 
 void PassTimer::SectionStart(int labelIndex) {
     if (!timer.on || labelIndex < 0 || labelIndex >= kSectionCount) return;
+    EndOpenQuery();
+    glFlush();
+    timer.pending = labelIndex;
+}
+
+void PassTimer::SectionDraws() {
+    if (!timer.on || timer.pending < 0) return;
     if (!timer.queriesMade) {
         glGenQueries(kSectionCount, timer.queries);
         timer.queriesMade = true;
     }
-    EndOpenQuery();
-    glBeginQuery(GL_TIME_ELAPSED, timer.queries[labelIndex]);
-    timer.started[labelIndex] = true;
-    timer.open = labelIndex;
+    glBeginQuery(GL_TIME_ELAPSED, timer.queries[timer.pending]);
+    timer.started[timer.pending] = true;
+    timer.open = timer.pending;
+    timer.pending = -1;
 }
 
 void PassTimer::Report() {
     if (!timer.on) return;
     EndOpenQuery();
+    timer.pending = -1;
     for (int i = 0; i < kSectionCount; ++i) {
         if (!timer.started[i]) continue;
         GLuint64 nanoseconds = 0;
@@ -84,6 +93,7 @@ bool PassTimer::Enabled() { return timer.on; }
 
 void PassTimer::Enable(bool on) {
     EndOpenQuery();
+    timer.pending = -1;
     timer.on = on;
     timer.frames = 0;
     std::fill(std::begin(timer.started), std::end(timer.started), false);

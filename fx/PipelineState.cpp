@@ -8,6 +8,7 @@ void ReleasePipelineGL(PipelineState& state) {
         pair->index = 0;
     }
     for (PhysicsPair::Fields& fields : state.physics.fields) {
+        ReleaseDualTarget(fields.outputs);
         ReleaseTarget(fields.physField);
         ReleaseTarget(fields.physVTex);
     }

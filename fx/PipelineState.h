@@ -38,12 +38,14 @@ struct BarClock {
     float previousPhase = 0.0f;
 };
 
-// The body-velocity field (physField) and its companion (physVTex): the two draws of one physics
-// pass write both, so one index flips them together.
+// The body-velocity field (physField) and its companion (physVTex): one draw of the physics pass
+// writes both, through a framebuffer that has physVTex and physField as colour attachments 0 and
+// 1, so one index flips them together.
 struct PhysicsPair {
     struct Fields {
         RenderTarget physField;
         RenderTarget physVTex;
+        DualTarget outputs;
     };
     std::array<Fields, 2> fields;
     std::uint8_t index = 0;
@@ -53,8 +55,10 @@ struct PhysicsPair {
     const Fields& current() const { return fields[index]; }
     void flip() { index ^= 1u; }
     bool AllExist() const {
-        return fields[0].physField.Exists() && fields[0].physVTex.Exists() && fields[1].physField.Exists() &&
-               fields[1].physVTex.Exists();
+        for (const Fields& f : fields) {
+            if (!f.physField.Exists() || !f.physVTex.Exists() || !f.outputs.Exists()) return false;
+        }
+        return true;
     }
 };
 

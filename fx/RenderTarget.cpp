@@ -179,4 +179,32 @@ void ClearPair(const TargetPair& pair) {
     ClearTarget(pair.targets[1]);
 }
 
+bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderTarget& second) {
+    if (dual.Exists()) return false;
+    if (!first.Exists() || !second.Exists() || first.width != second.width || first.height != second.height)
+        return false;
+    glGenFramebuffers(1, &dual.framebuffer);
+    bool complete = false;
+    {
+        FramebufferScope bound(dual.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture, 0);
+        const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, buffers);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!complete) {
+        ReleaseDualTarget(dual);
+        return false;
+    }
+    dual.width = first.width;
+    dual.height = first.height;
+    return true;
+}
+
+void ReleaseDualTarget(DualTarget& dual) {
+    if (dual.framebuffer != 0) glDeleteFramebuffers(1, &dual.framebuffer);
+    dual = DualTarget();
+}
+
 }  // namespace orv::fx

@@ -35,6 +35,23 @@ void ReleaseTarget(RenderTarget& target);
 // colour, scissor test and colour mask, so callers need not restore anything.
 void ClearTarget(const RenderTarget& target);
 
+// A framebuffer drawing into the textures of two existing targets of one size at once, as colour
+// attachments 0 and 1, for a pass that writes two results in one draw. It owns only its
+// framebuffer; the textures stay the targets'.
+struct DualTarget {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    GLuint framebuffer = 0;
+
+    bool Exists() const { return framebuffer != 0; }
+};
+
+// Fails without touching the record when it already exists, and leaves it empty when either
+// target is missing, their sizes differ or the framebuffer is incomplete. Restores the draw and
+// read framebuffer bindings.
+bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderTarget& second);
+void ReleaseDualTarget(DualTarget& dual);
+
 // Two targets used in turn: a pass reads current(), writes other(), then flips.
 struct TargetPair {
     std::array<RenderTarget, 2> targets;

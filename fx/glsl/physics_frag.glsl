@@ -1,7 +1,7 @@
 #version 410 core
 // Body velocity by regularised Lucas-Kanade flow on the soft mask and luma, spread over the body,
-// and a damped spring driven against the body's acceleration. Both stages compute the same
-// values; stage 0 writes the spring's memory (physVTex), stage 1 the field effects read.
+// and a damped spring driven against the body's acceleration. One draw writes both results: the
+// spring's memory (physVTex) to colour attachment 0 and the field effects read to attachment 1.
 // Units: velocities in uv per second, displacement in uv, dt in seconds.
 
 uniform sampler2D fieldTex;  // stabilised mask field of this frame
@@ -11,10 +11,10 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
 
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 springOut;  // physVTex
+layout(location = 1) out vec4 fieldOut;   // physField
 
 const float kWindowStep = 1.5;    // texels between window taps
 const float kSpreadRadius = 2.5;  // texels to the neighbour ring
@@ -98,9 +98,6 @@ void main() {
                       acc * kAccelerationGain * inertia) * dt;
     vec2 displacement = clamp(previous.ba + springVel * dt, -kMaxDisplacement, kMaxDisplacement);
 
-    if (stage < 0.5) {
-        fragColor = vec4(springVel * warm, field.g, field.a);
-    } else {
-        fragColor = vec4(vel, displacement * warm);
-    }
+    springOut = vec4(springVel * warm, field.g, field.a);
+    fieldOut = vec4(vel, displacement * warm);
 }

@@ -83,17 +83,18 @@ FFResult Plugin::DeInitGL() {
 FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
     if (!IsConnected()) Connect();
     AdvanceClock(clock_, GetHostTime());
-    if (!shader_.IsReady()) return FF_FAIL;
+    ffglex::FFGLShader& program = FrameProgram();
+    if (!program.IsReady()) return FF_FAIL;
 
-    shader_.Use();
-    SendDefaultUniforms(shader_);
-    SendParams(shader_);
+    program.Use();
+    SendDefaultUniforms(program);
+    SendParams(program);
     Update();
     const FFResult result = Render(frame);
     for (const auto& param : GetParams()) {
         if (param->GetType() == ff::TypeEvent) param->SetValue(0.0f);
     }
-    shader_.Unuse();
+    program.Unuse();
     return result;
 }
 

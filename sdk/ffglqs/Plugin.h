@@ -50,6 +50,8 @@ protected:
     // Sends time, deltaTime, frame, resolution, bpm and phase to the program in use.
     void SendDefaultUniforms(ffglex::FFGLShader& shader);
 
+    // The program this frame draws with, asked once per frame before the uniforms are sent to it.
+    virtual ffglex::FFGLShader& FrameProgram() { return shader_; }
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual void Update() {}
     virtual FFResult Render(const ProcessOpenGLStruct& frame) = 0;

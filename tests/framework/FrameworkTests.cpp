@@ -347,8 +347,45 @@ TEST(PassTimes, EveryDrawnFrameTimesItsEightSectionsAndReportsEveryThirtieth) {
                         &ms[0], &ms[1], &ms[2], &ms[3], &ms[4], &ms[5], &ms[6], &ms[7]),
             8)
             << line;
-        for (float value : ms) EXPECT_GE(value, 0.0f) << line;
-        EXPECT_GT(ms[1] + ms[5], 0.0f) << "the field passes and the main pass draw every frame: " << line;
+        EXPECT_GT(ms[1], 0.0f) << "fields: " << line;
+        EXPECT_GT(ms[5], 0.0f) << "main: " << line;
+        for (const int empty : {2, 3, 4, 6, 7})
+            EXPECT_EQ(ms[empty], 0.0f)
+                << orv::fx::PassTimer::kSectionLabels[empty] << " draws nothing: " << line;
+    }
+    EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
+}
+
+// The main program is drawn in variants without the 3D relief or the motion reveal when the
+// parameters cannot reach them; each must draw the very bytes of the program that keeps both.
+TEST(MainVariants, DrawExactlyWhatTheFullProgramDraws) {
+    struct Case {
+        float studio3D;
+        float motionMode;
+        float motion;
+    };
+    const Case cases[] = {{0.0f, 0.0f, 1.0f}, {0.001f, 0.0f, 1.0f}, {0.5f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.001f},
+                          {0.0f, 1.0f, 0.6f}, {0.0f, 0.4f, 1.0f},   {0.7f, 1.0f, 1.0f}};
+    InProcessHost host(kWidth, kHeight);
+    ASSERT_TRUE(host.Ready());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Studio_3D " << c.studio3D << ", Motion_Mode " << c.motionMode
+                                        << ", Motion " << c.motion);
+        std::vector<host::Picture> outputs;
+        for (const bool full : {false, true}) {
+            ProbeRecipe recipe{kFieldProbe};
+            recipe.make3D = true;
+            recipe.fullMainProgram = full;
+            SetNextProbe(recipe);
+            ProbeEffect* effect = host.Instantiate();
+            ASSERT_NE(effect, nullptr);
+            effect->FindParam("Studio_3D")->SetValue(c.studio3D);
+            effect->FindParam("Motion_Mode")->SetValue(c.motionMode);
+            effect->FindParam("Motion")->SetValue(c.motion);
+            outputs.push_back(RenderMotion(host, effect, 4, 0.0));
+            host.Deinstantiate(effect);
+        }
+        EXPECT_EQ(outputs[0].rgba, outputs[1].rgba);
     }
     EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
 }

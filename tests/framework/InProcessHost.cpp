@@ -39,7 +39,7 @@ void SetNextProbe(const ProbeRecipe& recipe) {
     ff::PlugMain(ff::Deinitialise, Ptr(nullptr), nullptr);
 }
 
-ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) {
+ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) : fullMain_(recipe.fullMainProgram) {
     if (recipe.ownMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, {0.0f, 1.0f}));
     if (recipe.hugeRange) AddParam(ffglqs::ParamRange::Create("Huge", 0.0f, {0.0f, 1e30f}));
     if (recipe.delay >= 0.0f) AddParam(ffglqs::ParamRange::Create("Delay", recipe.delay, {0.0f, 1.0f}));

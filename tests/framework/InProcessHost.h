@@ -33,6 +33,7 @@ struct ProbeRecipe {
     int preFixedHeight = 0;
     bool state = false;  // EnableState
     int stateIterations = 1;
+    bool fullMainProgram = false;  // always draws with the main program that keeps every block
 };
 void SetNextProbe(const ProbeRecipe& recipe);
 
@@ -45,9 +46,13 @@ public:
     int afterDraws = 0;
 
 protected:
+    ffglex::FFGLShader& FrameProgram() override { return fullMain_ ? shader_ : FXBase::FrameProgram(); }
     void OnMainPassBegin() override { ++mainPassBegins; }
     void OnBeforeMainDraw() override { ++beforeDraws; }
     void OnAfterMainDraw() override { ++afterDraws; }
+
+private:
+    bool fullMain_ = false;
 };
 
 class InProcessHost {

@@ -16,25 +16,17 @@ struct PhysicsFrame {
 
 class PhysicsPassTest : public PassTest {
 protected:
-    // Both draws of one frame, from the same inputs.
+    // One frame: physVTex to the first attachment, physField to the second.
     PhysicsFrame Step(int w, int h, const testgl::Texture& field, const PhysicsFrame& previous, float dt,
                       float warm, float inertia) {
         const GLuint program = Program(orv::glsl::physics_frag);
-        PhysicsFrame next;
-        for (float stage : {0.0f, 1.0f}) {
-            const auto out = gl().Draw(program, w, h,
-                                       {{"fieldTexel", {1.0f / w, 1.0f / h}},
-                                        {"dt", {dt}},
-                                        {"warm", {warm}},
-                                        {"inertia", {inertia}},
-                                        {"stage", {stage}}},
-                                       {{"fieldTex", field.name},
-                                        {"physTex", previous.phys.name},
-                                        {"physVTex", previous.physV.name}});
-            EXPECT_TRUE(out) << gl().LastError();
-            (stage < 0.5f ? next.physV : next.phys) = out;
-        }
-        return next;
+        const auto out = gl().DrawTargets(
+            program, w, h, 2,
+            {{"fieldTexel", {1.0f / w, 1.0f / h}}, {"dt", {dt}}, {"warm", {warm}}, {"inertia", {inertia}}},
+            {{"fieldTex", field.name}, {"physTex", previous.phys.name}, {"physVTex", previous.physV.name}});
+        EXPECT_EQ(out.size(), 2u) << gl().LastError();
+        if (out.size() != 2) return {};
+        return {out[1], out[0]};
     }
     static PhysicsFrame Cleared(int w, int h) { return {Fill(w, h, {0, 0, 0, 0}), Fill(w, h, {0, 0, 0, 0})}; }
 };

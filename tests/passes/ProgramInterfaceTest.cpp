@@ -1,5 +1,6 @@
-// Every internal program links with the shared vertex program and exposes exactly the uniform
-// names the frame pipeline sets; copy and blit sample where they should.
+// Every internal program links with the shared vertex program, exposes exactly the uniform names
+// the frame pipeline sets and writes the attachments it draws into; copy and blit sample where
+// they should.
 #include "PassTest.h"
 
 namespace passtest {
@@ -8,7 +9,8 @@ namespace {
 struct ProgramInterface {
     const char* name;
     std::string_view fragment;
-    std::vector<std::string> uniforms;  // sorted
+    std::vector<std::string> uniforms;                 // sorted
+    std::vector<std::string> outputs = {"fragColor"};  // by colour attachment
 };
 
 const std::vector<ProgramInterface>& Interfaces() {
@@ -27,7 +29,8 @@ const std::vector<ProgramInterface>& Interfaces() {
          {"curTex", "decay", "histTex", "prevTex", "texel", "thr", "warm"}},
         {"physics",
          orv::glsl::physics_frag,
-         {"dt", "fieldTex", "fieldTexel", "inertia", "physTex", "physVTex", "stage", "warm"}},
+         {"dt", "fieldTex", "fieldTexel", "inertia", "physTex", "physVTex", "warm"},
+         {"springOut", "fieldOut"}},
         {"inertia prefilter", orv::glsl::inertia_frag, {"aspYX", "physTex"}},
     };
     return interfaces;
@@ -43,7 +46,8 @@ TEST_F(ProgramInterfaceTest, ProgramsExposeExactlyTheirUniformsAndQuadAttributes
         EXPECT_EQ(gl().ActiveUniforms(program), expected.uniforms);
         EXPECT_EQ(glGetAttribLocation(program, "vPosition"), 0);
         EXPECT_EQ(glGetAttribLocation(program, "vUV"), 1);
-        EXPECT_EQ(glGetFragDataLocation(program, "fragColor"), 0);
+        for (std::size_t i = 0; i < expected.outputs.size(); ++i)
+            EXPECT_EQ(glGetFragDataLocation(program, expected.outputs[i].c_str()), static_cast<GLint>(i));
     }
 }
 

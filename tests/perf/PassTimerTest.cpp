@@ -31,12 +31,13 @@ protected:
         orv::fx::ReleaseTarget(work_);
     }
 
-    // Starts the first `sections` sections in order, with GPU work in "main", and reports.
+    // Starts the first `sections` sections in order, with GPU work only in "main", and reports.
     void Frames(int count, int sections = PassTimer::kSectionCount) {
         for (int frame = 0; frame < count; ++frame) {
             for (int section = 0; section < sections; ++section) {
                 PassTimer::SectionStart(section);
                 if (section == PassTimer::SectionIndex("main")) {
+                    PassTimer::SectionDraws();
                     for (int i = 0; i < 4; ++i) orv::fx::ClearTarget(work_);
                 }
             }
@@ -96,14 +97,23 @@ TEST_F(PassTimerTest, PrintsOneLineOfEightAveragesPerThirtyFrames) {
     EXPECT_EQ(Values(PrintedLines()[1]).size(), 8u) << PrintedLines()[1];
 }
 
-TEST_F(PassTimerTest, SectionsNotStartedReportZero) {
-    Frames(30, PassTimer::SectionIndex("main") + 1);
-    ASSERT_EQ(PrintedLines().size(), 1u);
-    const std::vector<double> values = Values(PrintedLines()[0]);
-    ASSERT_EQ(values.size(), 8u) << PrintedLines()[0];
-    EXPECT_GT(values[5], 0.0);
-    EXPECT_EQ(values[6], 0.0);
-    EXPECT_EQ(values[7], 0.0);
+// Sections left out, and sections started that draw nothing, report exactly 0: the empty
+// sections beside "main" are not charged with its work.
+TEST_F(PassTimerTest, SectionsNotStartedOrDrawingNothingReportZero) {
+    for (const int sections : {PassTimer::SectionIndex("main") + 1, PassTimer::kSectionCount}) {
+        const std::size_t before = PrintedLines().size();
+        Frames(30, sections);
+        ASSERT_EQ(PrintedLines().size(), before + 1);
+        const std::vector<double> values = Values(PrintedLines().back());
+        ASSERT_EQ(values.size(), 8u) << PrintedLines().back();
+        for (int i = 0; i < PassTimer::kSectionCount; ++i) {
+            if (i == PassTimer::SectionIndex("main")) {
+                EXPECT_GT(values[i], 0.0) << PassTimer::kSectionLabels[i];
+            } else {
+                EXPECT_EQ(values[i], 0.0) << PassTimer::kSectionLabels[i];
+            }
+        }
+    }
 }
 
 TEST_F(PassTimerTest, OnlyKnownSectionsOpenATiming) {
@@ -111,6 +121,8 @@ TEST_F(PassTimerTest, OnlyKnownSectionsOpenATiming) {
     PassTimer::SectionStart(PassTimer::kSectionCount);
     EXPECT_EQ(OpenQuery(), 0);
     PassTimer::SectionStart(3);
+    EXPECT_EQ(OpenQuery(), 0) << "no timing before the section draws";
+    PassTimer::SectionDraws();
     EXPECT_NE(OpenQuery(), 0);
     PassTimer::Report();
     EXPECT_EQ(OpenQuery(), 0);
@@ -130,6 +142,7 @@ TEST_F(PassTimerTest, SwitchedOffItTimesAndPrintsNothing) {
 TEST_F(PassTimerTest, SwitchingOnMidFrameClosesTheOpenTimingAndStartsAFreshCount) {
     Frames(20);
     PassTimer::SectionStart(0);
+    PassTimer::SectionDraws();
     PassTimer::Enable(true);
     EXPECT_EQ(OpenQuery(), 0);
     Frames(29);

@@ -182,16 +182,29 @@ bool GLHarness::SetUniforms(GLuint program, const std::vector<Uniform>& uniforms
 
 Texture GLHarness::Draw(GLuint program, int width, int height, const std::vector<Uniform>& uniforms,
                         const std::vector<Sampler>& samplers) {
-    if (program == 0 || width <= 0 || height <= 0) {
-        lastError_ = "draw: no program or an empty size";
+    const std::vector<Texture> outputs = DrawTargets(program, width, height, 1, uniforms, samplers);
+    return outputs.empty() ? Texture{} : outputs.front();
+}
+
+std::vector<Texture> GLHarness::DrawTargets(GLuint program, int width, int height, int outputs,
+                                            const std::vector<Uniform>& uniforms,
+                                            const std::vector<Sampler>& samplers) {
+    if (program == 0 || width <= 0 || height <= 0 || outputs < 1 || outputs > 8) {
+        lastError_ = "draw: no program, an empty size or no outputs";
         return {};
     }
-    Texture output = MakeTexture(width, height, GL_RGBA32F, GL_FLOAT, nullptr);
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
     framebuffers_.push_back(framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output.name, 0);
+    std::vector<Texture> targets;
+    std::vector<GLenum> attachments;
+    for (int i = 0; i < outputs; ++i) {
+        targets.push_back(MakeTexture(width, height, GL_RGBA32F, GL_FLOAT, nullptr));
+        attachments.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachments.back(), GL_TEXTURE_2D, targets.back().name, 0);
+    }
+    glDrawBuffers(outputs, attachments.data());
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         lastError_ = "draw: incomplete RGBA32F framebuffer";
@@ -212,7 +225,7 @@ Texture GLHarness::Draw(GLuint program, int width, int height, const std::vector
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return ready ? output : Texture{};
+    return ready ? targets : std::vector<Texture>{};
 }
 
 FloatImage GLHarness::Read(const Texture& texture) {

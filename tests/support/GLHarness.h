@@ -76,6 +76,12 @@ public:
     Texture Draw(GLuint program, int width, int height, const std::vector<Uniform>& uniforms,
                  const std::vector<Sampler>& samplers);
 
+    // The same into `outputs` new RGBA32F targets, one per colour attachment in order; empty on
+    // failure.
+    std::vector<Texture> DrawTargets(GLuint program, int width, int height, int outputs,
+                                     const std::vector<Uniform>& uniforms,
+                                     const std::vector<Sampler>& samplers);
+
     FloatImage Read(const Texture& texture);
 
     // Names of the program's active uniforms, sorted.

@@ -243,5 +243,49 @@ TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
     ReleaseTarget(pair.targets[1]);
 }
 
+// One draw into a dual target writes both textures; it refuses missing or unequal targets.
+TEST_F(RenderTargetTest, DualTargetDrawsIntoBothTexturesAndRefusesMismatches) {
+    RenderTarget first, second, smaller, missing;
+    ASSERT_TRUE(CreateTarget(first, 8, 4, GL_RGBA16F));
+    ASSERT_TRUE(CreateTarget(second, 8, 4, GL_RGBA16F));
+    ASSERT_TRUE(CreateTarget(smaller, 4, 4, GL_RGBA16F));
+
+    const struct {
+        const char* name;
+        const RenderTarget& a;
+        const RenderTarget& b;
+    } refused[] = {{"second smaller", first, smaller}, {"first missing", missing, second}};
+    for (const auto& c : refused) {
+        DualTarget dual;
+        EXPECT_FALSE(CreateDualTarget(dual, c.a, c.b)) << c.name;
+        EXPECT_FALSE(dual.Exists()) << c.name;
+        ExpectHostBindingsKept();
+    }
+
+    DualTarget dual;
+    ASSERT_TRUE(CreateDualTarget(dual, first, second));
+    ExpectHostBindingsKept();
+    EXPECT_EQ(dual.width, 8);
+    EXPECT_EQ(dual.height, 4);
+    const GLuint framebuffer = dual.framebuffer;
+    EXPECT_FALSE(CreateDualTarget(dual, first, second)) << "an existing record is left alone";
+    EXPECT_EQ(dual.framebuffer, framebuffer);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, dual.framebuffer);
+    const float red[] = {1, 0, 0, 1};
+    const float green[] = {0, 1, 0, 1};
+    glClearBufferfv(GL_COLOR, 0, red);
+    glClearBufferfv(GL_COLOR, 1, green);
+    BindHostFramebuffers();
+    EXPECT_EQ(ReadColour(first)[0], 1.0f);
+    EXPECT_EQ(ReadColour(second)[1], 1.0f);
+    EXPECT_EQ(ReadColour(second)[0], 0.0f);
+
+    ReleaseDualTarget(dual);
+    EXPECT_FALSE(dual.Exists());
+    EXPECT_TRUE(first.Exists()) << "the textures stay their targets'";
+    for (RenderTarget* t : {&first, &second, &smaller}) ReleaseTarget(*t);
+}
+
 }  // namespace
 }  // namespace orv::fx
