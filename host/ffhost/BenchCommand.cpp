@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,10 @@ bool Bench::Load(BenchFailure* failure) {
         }
         plugins_.push_back(std::move(plugin));
     }
+    // Mesa keeps compiled shaders on disk between runs; instantiation is timed compiling, unless the
+    // user chose otherwise.
+    if (std::getenv("MESA_SHADER_CACHE_DISABLE") == nullptr)
+        SetEnvironment("MESA_SHADER_CACHE_DISABLE", "true");
     context_ = host::GLContext::Create(&error);
     if (!context_) {
         *failure = {kExitFailure, "cannot create an OpenGL 4.1 context: " + error};

@@ -79,6 +79,8 @@ milliseconds (CPU: every thread of the process, the GL driver's included), as mi
 Also the time to instantiate a first and a second instance, and a pass-through baseline: the
 host drawing its input with one textured quad, in the same run. With PLUGIN_B, the two run
 interleaved frame by frame and B / A is printed, so two builds compare fairly on a busy machine.
+Mesa's on-disk shader cache is switched off (unless MESA_SHADER_CACHE_DISABLE is set), so
+instantiation is timed compiling.
 
   --size WxH           repeatable (default: 1280x720 and 1920x1080)
   --frames N           timed frames per size, after 5 warm-up frames (default 30)
