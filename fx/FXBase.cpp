@@ -176,7 +176,6 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
                                   frameProgram_ != nullptr ? *frameProgram_ : shader_,
                                   hooks,
                                   perfLog_,
-                                  sectionObserver_,
                                   orv::fx::FrameParams(frameParams_, GetParams()),
                                   GetViewport(),
                                   GetHostTime(),

@@ -12,7 +12,6 @@
 #include "FrameworkPrograms.h"
 #include "PerfLog.h"
 #include "PipelineState.h"
-#include "SectionObserver.h"
 #include "ShaderAssembly.h"
 #include "ffglqs/Effect.h"
 #include "ffglqs/Param.h"
@@ -31,8 +30,6 @@ public:
     const std::string& GetPreText() const { return preText_; }
     const std::string& GetStateText() const { return stateText_; }
     const orv::fx::PipelineState& GetPipelineState() const { return pipeline_; }
-    // Null switches section reporting off; the observer must outlive its use.
-    void SetSectionObserver(orv::fx::SectionObserver* observer) { sectionObserver_ = observer; }
 
 protected:
     // Feature switches, called by an effect's constructor before SetupEffect.
@@ -82,6 +79,5 @@ private:
     ffglex::FFGLShader* frameProgram_ = nullptr;
     orv::fx::FrameworkPrograms programs_;
     orv::fx::PipelineState pipeline_;
-    orv::fx::SectionObserver* sectionObserver_ = nullptr;
     orv::fx::PerfLog perfLog_;
 };

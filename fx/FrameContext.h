@@ -1,6 +1,6 @@
 // Everything one frame of the pipeline reads and writes, handed over by FXBase::Render: the
 // effect's configuration and programs, the state kept from frame to frame, the host's quad,
-// main program, time and sizes, the effect's hooks, and the frame's measuring instruments.
+// main program, time and sizes, the effect's hooks, and the frame's performance log.
 #pragma once
 
 #include "EffectConfig.h"
@@ -10,7 +10,6 @@
 #include "FrameworkPrograms.h"
 #include "PerfLog.h"
 #include "PipelineState.h"
-#include "SectionObserver.h"
 #include "ffglex/FFGLScreenQuad.h"
 #include "ffglex/FFGLShader.h"
 
@@ -24,7 +23,6 @@ struct FrameContext {
     ffglex::FFGLShader& mainProgram;  // in use, with the host's uniforms already sent
     FrameHooks& hooks;
     PerfLog& perfLog;
-    SectionObserver* observer;  // null when nobody watches the sections
     FrameParams params;
     FFGLViewportStruct hostSize;  // the size the host last gave at instantiation or resize
     double hostTime;              // seconds, as the host last set it

@@ -29,7 +29,6 @@ FramePipeline::FramePipeline(FrameContext& context, const ProcessOpenGLStruct& f
 void FramePipeline::BeginSection(const char* label) {
     PassTimer::SectionStart(PassTimer::SectionIndex(label));
     markers_.Begin(label);
-    if (context_.observer != nullptr) context_.observer->BeginSection(label);
 }
 
 bool FramePipeline::ReadInput() {
@@ -83,7 +82,6 @@ FFResult FramePipeline::Run() {
     glActiveTexture(GL_TEXTURE0);
     PassTimer::Report();
     context_.perfLog.FrameEnd(values_.HostWidth(), values_.HostHeight(), values_.renderScale);
-    if (context_.observer != nullptr) context_.observer->EndFrame();
     return FF_SUCCESS;
 }
 

@@ -153,6 +153,33 @@ struct PathCase {
     int kind;  // InputKind or OutputKind
 };
 
+TEST(Arguments, BenchTakesASecondPluginSizesFramesParametersAndJson) {
+    const Command two = MustParse({"bench", "a.so", "b.so", "--size", "64x36", "--size=32x18", "--frames",
+                                   "3", "--param", "Palette=Fire", "--json"});
+    EXPECT_EQ(two.kind, CommandKind::Bench);
+    EXPECT_EQ(two.plugin, "a.so");
+    EXPECT_EQ(two.bench.pluginB, "b.so");
+    ASSERT_EQ(two.bench.sizes.size(), 2u);
+    EXPECT_EQ(two.bench.sizes[1].width, 32u);
+    EXPECT_EQ(two.bench.frames, 3);
+    EXPECT_EQ(two.bench.params, std::vector<std::string>{"Palette=Fire"});
+    EXPECT_TRUE(two.bench.json);
+
+    const Command one = MustParse({"bench", "a.so"});
+    EXPECT_TRUE(one.bench.pluginB.empty());
+    ASSERT_EQ(one.bench.sizes.size(), 2u);
+    EXPECT_EQ(one.bench.sizes[0].height, 720u);
+    EXPECT_EQ(one.bench.sizes[1].height, 1080u);
+    EXPECT_EQ(one.bench.frames, 30);
+
+    Command command;
+    std::string error;
+    EXPECT_FALSE(ParseArguments({"bench", "a.so", "b.so", "c.so"}, &command, &error));
+    EXPECT_NE(error.find("unexpected argument 'c.so'"), std::string::npos) << error;
+    EXPECT_FALSE(ParseArguments({"bench", "a.so", "--frames", "100001"}, &command, &error));
+    EXPECT_FALSE(ParseArguments({"bench"}, &command, &error));
+}
+
 TEST(Arguments, PathsAreReadByTheirShape) {
     const PathCase cases[] = {
         {"demo", true, int(InputKind::Demo)},

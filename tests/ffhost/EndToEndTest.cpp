@@ -75,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{
             "unwritableOutput", Render({"--output", "@a_file/sub/"}), 1, {"cannot create output folder"}},
         ExitCase{"unwritableSheet", Render({"--contact-sheet", "@a_file/s.png"}), 1, {"a_file"}},
+        ExitCase{"benchHelp", {"help", "bench"}, 0, {"PLUGIN_B", "--json", "pass-through"}},
+        ExitCase{"benchFrames", {"bench", "PLUGIN", "--frames", "0"}, 2, {"--frames wants a whole number"}},
+        ExitCase{"benchMissingB", {"bench", "PLUGIN", "@missing.so"}, 1, {"missing.so"}},
+        ExitCase{"benchUnknownParameter",
+                 {"bench", "PLUGIN", "--size", "32x18", "--frames", "1", "--param", "Colour=2"},
+                 2,
+                 {"unknown parameter 'Colour'"}},
         ExitCase{
             "labelsAndDisplayNames",
             Render({"--param", "Palette=Fire", "--param", "Render Scale=50%", "--param", "line width=0.8"}),
