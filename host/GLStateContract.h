@@ -1,6 +1,7 @@
 // What an FFGL host expects of the GL state after each plug-in call that touches GL
 // (instantiate, process, de-instantiate): the default state, except for the framebuffer
-// bindings, viewport and scissor, which must be as the host set them before the call.
+// bindings, viewport and scissor, which must be as the host set them before the call; and no GL
+// error flag left raised.
 #pragma once
 
 #include <string>
@@ -17,12 +18,15 @@ void ContractStateAfterCall(const GLStateSnapshot& before, GLStateSnapshot* expe
 
 // Captures the state around one plug-in call and lists how the call broke the contract. Keeps
 // its snapshots, so checking every frame allocates nothing while the contract holds.
+// "GL_INVALID_OPERATION", or the code in hex for one without a name here.
+std::string GLErrorName(unsigned int error);
+
 class GLContractCheck {
 public:
     void CaptureBefore();
 
-    // Captures the state now and appends "<call>: <difference>" for every violation; returns
-    // true when there was none.
+    // Captures the state now and appends "<call>: <difference>" for every violation, a raised GL
+    // error flag included; returns true when there was none.
     bool CheckAfter(std::string_view call, std::vector<std::string>* violations);
 
 private:

@@ -21,7 +21,8 @@ void ReadPixels(const OutputTarget& target, GLenum type, void* destination) {
 
 }  // namespace
 
-bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget* target, std::string* error) {
+bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget* target, std::string* error,
+                        bool floatingPoint) {
     if (!target) return Fail(error, "no output target record given");
     if (target->framebuffer != 0) {
         return Fail(error,
@@ -35,7 +36,7 @@ bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget*
     }
 
     ClearGLErrors();
-    OutputTarget created{0, 0, width, height};
+    OutputTarget created{0, 0, width, height, floatingPoint};
     glGenTextures(1, &created.texture);
     {
         ScopedTexture2D binding(created.texture);
@@ -45,8 +46,9 @@ bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget*
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         ScopedPixelTransfer transfer;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, floatingPoint ? GL_RGBA32F : GL_RGBA8, static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), 0, GL_RGBA, floatingPoint ? GL_FLOAT : GL_UNSIGNED_BYTE,
+                     nullptr);
     }
     glGenFramebuffers(1, &created.framebuffer);
     GLenum status = 0;
@@ -58,8 +60,8 @@ bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget*
     const GLenum glError = glGetError();
     if (glError != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE) {
         ReleaseOutputTarget(&created);
-        return Fail(error, "creating a " + SizeText(width, height) +
-                               " RGBA8 output framebuffer failed (GL error " + std::to_string(glError) +
+        return Fail(error, "creating a " + SizeText(width, height) + (floatingPoint ? " RGBA32F" : " RGBA8") +
+                               " output framebuffer failed (GL error " + std::to_string(glError) +
                                ", framebuffer status " + std::to_string(status) + ")");
     }
     ClearOutputTarget(created, 0, 0, 0, 0);

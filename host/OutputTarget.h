@@ -16,10 +16,13 @@ struct OutputTarget {
     unsigned int framebuffer = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    bool floatingPoint = false;  // RGBA32F rather than RGBA8
 };
 
-// Creates a complete framebuffer of the given size, cleared to transparent black.
-bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget* target, std::string* error);
+// Creates a complete framebuffer of the given size, cleared to transparent black. A floating-point
+// target keeps what a plug-in writes as it is, NaN and values outside 0..1 included.
+bool CreateOutputTarget(std::uint32_t width, std::uint32_t height, OutputTarget* target, std::string* error,
+                        bool floatingPoint = false);
 
 void ClearOutputTarget(const OutputTarget& target, float red, float green, float blue, float alpha);
 
@@ -27,7 +30,8 @@ void ClearOutputTarget(const OutputTarget& target, float red, float green, float
 // when its size already matches.
 bool ReadOutputRGBA8(const OutputTarget& target, Picture* picture, std::string* error);
 
-// Reads the target back as width × height × 4 floats in 0..1, rows bottom to top.
+// Reads the target back as width × height × 4 floats (in 0..1 unless the target is floating
+// point), rows bottom to top.
 bool ReadOutputFloats(const OutputTarget& target, std::vector<float>* rgba, std::string* error);
 
 void ReleaseOutputTarget(OutputTarget* target);

@@ -29,7 +29,7 @@ std::shared_ptr<Plugin> Plugin::Load(const std::string& path, std::string* error
     std::string& message = error ? *error : ignored;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::Load(path, &message);
     if (!library) return nullptr;
-    library->SetLogCallback()(LogFromPlugin);
+    if (library->SetLogCallback()) library->SetLogCallback()(LogFromPlugin);
     auto plugin = std::make_shared<Plugin>(std::move(library));
     if (!plugin->Initialise(&message)) {
         message = "plug-in '" + path + "': " + message;

@@ -59,7 +59,8 @@ FFMixed PluginInstance::CallWithHostFramebuffer(FFUInt32 code, FFMixed input, st
 
 bool PluginInstance::Instantiate(std::string* error) {
     if (!MakeCurrent(error)) return false;
-    if (!CreateOutputTarget(settings_.width, settings_.height, &output_, error)) return false;
+    if (!CreateOutputTarget(settings_.width, settings_.height, &output_, error, settings_.floatOutput))
+        return false;
     const FFGLViewportStruct viewport{0, 0, output_.width, output_.height};
     const FFMixed result = CallWithHostFramebuffer(ff::InstantiateGL, MixedPointer(&viewport),
                                                    FunctionCodeName(ff::InstantiateGL));
@@ -179,7 +180,7 @@ bool PluginInstance::Resize(std::uint32_t width, std::uint32_t height, std::stri
     if (!MakeCurrent(error)) return false;
     if (width != output_.width || height != output_.height) {
         OutputTarget resized;
-        if (!CreateOutputTarget(width, height, &resized, error)) return false;
+        if (!CreateOutputTarget(width, height, &resized, error, settings_.floatOutput)) return false;
         ReleaseOutputTarget(&output_);
         output_ = resized;
     }

@@ -32,6 +32,8 @@ struct InstanceSettings {
     bool checkGLContract = false;
     // Clear the output to transparent black before each frame, as hosts do for a fresh layer.
     bool clearBeforeFrame = true;
+    // An RGBA32F output framebuffer, so that NaN and values outside 0..1 can be read back.
+    bool floatOutput = false;
     std::string hostName = "ffhost";
     std::string hostVersion = "1.0";
 };

@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace host {
@@ -46,7 +48,9 @@ std::unique_ptr<PluginLibrary::Handle> Open(const std::string& path, std::string
         *why = "the path is not valid UTF-8";
         return nullptr;
     }
-    HMODULE module = LoadLibraryW(widePath.c_str());
+    // The path is absolute by now; the altered search order finds the plug-in's own
+    // dependencies beside it rather than beside ffhost.
+    HMODULE module = LoadLibraryExW(widePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
         *why = LastErrorText();
         return nullptr;
@@ -88,6 +92,18 @@ void Close(PluginLibrary::Handle& handle) { dlclose(handle.library); }
 
 #endif
 
+namespace {
+
+// A bare file name would send the loader to the system's library search (and on Windows a
+// relative path too), so the argument is made absolute: it always names a file.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(path), failed);
+    return failed ? path : absolute.u8string();
+}
+
+}  // namespace
+
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
@@ -95,16 +111,19 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
         message = "cannot load a plug-in from an empty path";
         return nullptr;
     }
+    const std::string tried = AbsolutePath(path);
     std::string why;
-    std::unique_ptr<Handle> handle = Open(path, &why);
+    std::unique_ptr<Handle> handle = Open(tried, &why);
     if (!handle) {
-        message = "cannot load plug-in library '" + path + "': " + why;
+        message = "cannot load plug-in library '" + path + "'" +
+                  (tried == path ? "" : " (tried '" + tried + "')") + ": " + why;
         return nullptr;
     }
+    // SetLogCallback is optional: a library that exports plugMain alone is a plug-in.
     void* main = FindExport(*handle, "plugMain");
     void* setLogCallback = FindExport(*handle, "SetLogCallback");
-    if (!main || !setLogCallback) {
-        message = "plug-in library '" + path + "' does not export " + (main ? "SetLogCallback" : "plugMain");
+    if (!main) {
+        message = "plug-in library '" + path + "' does not export plugMain";
         Close(*handle);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 // Paths are UTF-8 on every platform.
 #define STBI_WINDOWS_UTF8
@@ -41,19 +42,19 @@ void CopyFlipped(const std::uint8_t* source, std::uint32_t width, std::uint32_t 
 
 }  // namespace
 
-bool LoadPng(const std::string& path, Picture* picture, std::string* error) {
+bool LoadPicture(const std::string& path, Picture* picture, std::string* error) {
     if (!picture) return Fail(error, "no picture to load '" + path + "' into");
-    if (path.empty()) return Fail(error, "cannot read a PNG from an empty path");
+    if (path.empty()) return Fail(error, "cannot read a picture from an empty path");
     int width = 0, height = 0, channels = 0;
     if (!stbi_info(path.c_str(), &width, &height, &channels)) {
-        return Fail(error, "cannot read PNG '" + path + "': " + DecoderReason());
+        return Fail(error, "cannot read picture '" + path + "': " + DecoderReason());
     }
     if (width <= 0 || height <= 0 || std::uint32_t(width) > kMaxSide || std::uint32_t(height) > kMaxSide) {
-        return Fail(error, "PNG '" + path + "' is " + std::to_string(width) + " x " + std::to_string(height) +
-                               ", outside 1 .. " + std::to_string(kMaxSide));
+        return Fail(error, "picture '" + path + "' is " + std::to_string(width) + " x " +
+                               std::to_string(height) + ", outside 1 .. " + std::to_string(kMaxSide));
     }
     std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load(path.c_str(), &width, &height, &channels, 4));
-    if (!pixels) return Fail(error, "cannot decode PNG '" + path + "': " + DecoderReason());
+    if (!pixels) return Fail(error, "cannot decode picture '" + path + "': " + DecoderReason());
 
     Picture loaded = Picture::Blank(std::uint32_t(width), std::uint32_t(height));
     CopyFlipped(pixels.get(), loaded.width, loaded.height, loaded.rgba.data());

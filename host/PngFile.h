@@ -1,5 +1,5 @@
-// PNG files in and out of the host's picture type. A PNG holds straight alpha, top row first;
-// pictures are premultiplied, bottom row first, so both directions convert and flip.
+// PNG files in and out of the host's picture type, and JPEG files in. Files hold straight alpha,
+// top row first; pictures are premultiplied, bottom row first, so both directions convert and flip.
 #pragma once
 
 #include <string>
@@ -8,9 +8,9 @@
 
 namespace host {
 
-// Reads any PNG stb can decode (grey, grey-alpha, RGB, RGBA, 8 or 16 bits) as premultiplied
-// RGBA8. On failure leaves the picture untouched and says why.
-bool LoadPng(const std::string& path, Picture* picture, std::string* error);
+// Reads any PNG stb can decode (grey, grey-alpha, RGB, RGBA, 8 or 16 bits) or a baseline or
+// progressive JPEG as premultiplied RGBA8. On failure leaves the picture untouched and says why.
+bool LoadPicture(const std::string& path, Picture* picture, std::string* error);
 
 // Writes the picture as an 8-bit straight-alpha RGBA PNG.
 bool SavePng(const std::string& path, const Picture& picture, std::string* error);

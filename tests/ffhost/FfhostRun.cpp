@@ -31,7 +31,7 @@ std::string PluginPath() { return ORV_PLUGIN_PATH; }
 host::Picture ReadPng(const std::filesystem::path& path) {
     host::Picture picture;
     std::string error;
-    EXPECT_TRUE(host::LoadPng(path.string(), &picture, &error)) << error;
+    EXPECT_TRUE(host::LoadPicture(path.string(), &picture, &error)) << error;
     return picture;
 }
 

@@ -33,7 +33,6 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
         {missing, {"cannot load plug-in library '" + missing + "': "}},
         {notALibrary, {"cannot load plug-in library '" + notALibrary + "': "}},
         {ORV_HOST_FIXTURE_NO_EXPORTS, {ORV_HOST_FIXTURE_NO_EXPORTS, "does not export plugMain"}},
-        {ORV_HOST_FIXTURE_MAIN_ONLY, {ORV_HOST_FIXTURE_MAIN_ONLY, "does not export SetLogCallback"}},
         {"", {"empty path"}},
     };
     for (const Case& c : cases) {
@@ -50,6 +49,34 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
     }
     EXPECT_FALSE(host::PluginLibrary::Load(missing, nullptr));
     std::filesystem::remove(notALibrary);
+}
+
+TEST(PluginLibrary, SetLogCallbackIsOptional) {
+    std::string error;
+    auto library = host::PluginLibrary::Load(ORV_HOST_FIXTURE_MAIN_ONLY, &error);
+    ASSERT_TRUE(library) << error;
+    EXPECT_NE(library->Main(), nullptr);
+    EXPECT_EQ(library->SetLogCallback(), nullptr);
+    // This one answers every code with failure, so as a plug-in it stops at its identity.
+    EXPECT_FALSE(host::Plugin::Load(ORV_HOST_FIXTURE_MAIN_ONLY, &error));
+    EXPECT_NE(error.find("returned no information record"), std::string::npos) << error;
+}
+
+// A bare file name is a file in the current folder, not a name for the system's library search;
+// a failure names the path that was tried.
+TEST(PluginLibrary, BareNameIsAFileInTheCurrentFolder) {
+    namespace fs = std::filesystem;
+    const fs::path fixture = fs::u8path(ORV_HOST_FIXTURE_EFFECT);
+    const fs::path saved = fs::current_path();
+    fs::current_path(fixture.parent_path());
+    std::string error, missingError;
+    auto library = host::PluginLibrary::Load(fixture.filename().u8string(), &error);
+    const bool missingLoaded = host::PluginLibrary::Load("orv_no_such_plugin.so", &missingError) != nullptr;
+    const std::string tried = (fs::current_path() / "orv_no_such_plugin.so").u8string();
+    fs::current_path(saved);
+    EXPECT_TRUE(library) << error;
+    EXPECT_FALSE(missingLoaded);
+    EXPECT_NE(missingError.find("(tried '" + tried + "')"), std::string::npos) << missingError;
 }
 
 }  // namespace

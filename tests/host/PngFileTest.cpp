@@ -80,7 +80,7 @@ TEST_F(PngFileTest, SavedAndLoadedPictureIsIdentical) {
     std::string error;
     ASSERT_TRUE(host::SavePng(PathOf("round.png"), picture, &error)) << error;
     host::Picture loaded;
-    ASSERT_TRUE(host::LoadPng(PathOf("round.png"), &loaded, &error)) << error;
+    ASSERT_TRUE(host::LoadPicture(PathOf("round.png"), &loaded, &error)) << error;
     EXPECT_EQ(loaded.width, picture.width);
     EXPECT_EQ(loaded.height, picture.height);
     EXPECT_EQ(loaded.rgba, picture.rgba);
@@ -111,7 +111,7 @@ TEST_F(PngFileTest, LoadingPremultipliesAndFlips) {
     ASSERT_TRUE(stbi_write_png(PathOf("straight.png").c_str(), 1, 2, 4, rows, 4));
     host::Picture picture;
     std::string error;
-    ASSERT_TRUE(host::LoadPng(PathOf("straight.png"), &picture, &error)) << error;
+    ASSERT_TRUE(host::LoadPicture(PathOf("straight.png"), &picture, &error)) << error;
     ASSERT_EQ(picture.rgba.size(), 8u);
     EXPECT_EQ((Pixel{picture.Pixel(0, 1)[0], picture.Pixel(0, 1)[1], picture.Pixel(0, 1)[2],
                      picture.Pixel(0, 1)[3]}),
@@ -128,9 +128,9 @@ TEST_F(PngFileTest, GreyAndRgbFilesBecomeOpaqueRgba) {
     ASSERT_TRUE(stbi_write_png(PathOf("rgb.png").c_str(), 2, 1, 3, rgb, 6));
     host::Picture picture;
     std::string error;
-    ASSERT_TRUE(host::LoadPng(PathOf("grey.png"), &picture, &error)) << error;
+    ASSERT_TRUE(host::LoadPicture(PathOf("grey.png"), &picture, &error)) << error;
     EXPECT_EQ(picture.rgba, (std::vector<std::uint8_t>{10, 10, 10, 255, 200, 200, 200, 255}));
-    ASSERT_TRUE(host::LoadPng(PathOf("rgb.png"), &picture, &error)) << error;
+    ASSERT_TRUE(host::LoadPicture(PathOf("rgb.png"), &picture, &error)) << error;
     EXPECT_EQ(picture.rgba, (std::vector<std::uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
 }
 
@@ -150,7 +150,7 @@ TEST_F(PngFileTest, UnreadableAndUnwritableFilesAreNamed) {
     };
     auto load = [&](const std::string& path) {
         Result r{};
-        r.ok = host::LoadPng(path, &kept, &r.error);
+        r.ok = host::LoadPicture(path, &kept, &r.error);
         return r;
     };
     auto save = [&](const std::string& path, const host::Picture& picture) {
@@ -159,8 +159,8 @@ TEST_F(PngFileTest, UnreadableAndUnwritableFilesAreNamed) {
         return r;
     };
     const std::vector<std::pair<Result, std::vector<std::string>>> cases = {
-        {load(missing), {"cannot read PNG", missing}},
-        {load(text), {"cannot read PNG", text}},
+        {load(missing), {"cannot read picture", missing}},
+        {load(text), {"cannot read picture", text}},
         {load(""), {"empty path"}},
         {save(noFolder, kept), {"cannot write PNG", noFolder, "No such file or directory"}},
         {save("", kept), {"empty path"}},
@@ -175,7 +175,7 @@ TEST_F(PngFileTest, UnreadableAndUnwritableFilesAreNamed) {
         }
     }
     EXPECT_EQ(kept.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4})) << "a failed load changed the picture";
-    EXPECT_FALSE(host::LoadPng(missing, nullptr, nullptr));
+    EXPECT_FALSE(host::LoadPicture(missing, nullptr, nullptr));
 }
 
 }  // namespace

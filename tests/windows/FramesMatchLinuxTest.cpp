@@ -43,8 +43,8 @@ TEST(FramesMatchLinux, SameFramesWithinTolerance) {
         host::Picture fromWindows;
         host::Picture fromLinux;
         std::string error;
-        ASSERT_TRUE(host::LoadPng(windowsFrames[f].string(), &fromWindows, &error)) << error;
-        ASSERT_TRUE(host::LoadPng(linuxFrames[f].string(), &fromLinux, &error)) << error;
+        ASSERT_TRUE(host::LoadPicture(windowsFrames[f].string(), &fromWindows, &error)) << error;
+        ASSERT_TRUE(host::LoadPicture(linuxFrames[f].string(), &fromLinux, &error)) << error;
         ASSERT_EQ(fromWindows.width, fromLinux.width);
         ASSERT_EQ(fromWindows.height, fromLinux.height);
 
