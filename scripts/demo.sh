@@ -14,4 +14,4 @@ mkdir -p "$out_dir"
 video="$out_dir/demo.mp4"
 command -v ffmpeg >/dev/null || video="$out_dir/frames/"
 build/default/host/ffhost/ffhost render build/default/plugin/OrvFumaroleon.so \
-  --output "$video" --contact-sheet "$out_dir/contact-sheet.png" "$@"
+  --overwrite --output "$video" --contact-sheet "$out_dir/contact-sheet.png" "$@"

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "FramePattern.h"
+#include "HelpText.h"
 #include "NumberText.h"
 
 namespace ffhost {
@@ -46,13 +48,13 @@ bool IsDirectory(const std::string& path) {
     return std::filesystem::is_directory(path, ignored);
 }
 
+bool IsStillExtension(const std::string& extension) {
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
 // A frame pattern holds exactly one number field, %d or %0Nd.
 bool CheckPattern(const std::string& path, std::string* error) {
-    const std::size_t percent = path.find('%');
-    std::size_t at = percent + 1;
-    while (at < path.size() && std::isdigit(static_cast<unsigned char>(path[at]))) ++at;
-    const bool oneField = at < path.size() && path[at] == 'd' && path.find('%', at) == std::string::npos;
-    if (oneField && ExtensionOf(path) == ".png") return true;
+    if (CountFrameFields(path) == 1 && ExtensionOf(path) == ".png") return true;
     *error =
         "frame pattern '" + path + "' must hold one number field and end in .png, such as frames/%04d.png";
     return false;
@@ -108,8 +110,9 @@ OptionTable RenderOptionTable(Command* command) {
         r.output = output;
         return true;
     };
+    table.withValue["-o"] = table.withValue["--output"];
     table.withValue["--contact-sheet"] = [&r](const std::string& v, std::string* e) {
-        if (ExtensionOf(v) == ".png" && v.find('%') == std::string::npos) {
+        if (ExtensionOf(v) == ".png" && CountFrameFields(v) == 0) {
             r.contactSheet = v;
             return true;
         }
@@ -128,6 +131,7 @@ OptionTable RenderOptionTable(Command* command) {
         r.size = size;
         return true;
     };
+    table.withValue["-s"] = table.withValue["--size"];
     table.withValue["--frames"] = [&r](const std::string& v, std::string* e) {
         int frames = 0;
         if (!ParseWholeNumber("--frames", v, 1, kMaxFrames, &frames, e)) return false;
@@ -136,7 +140,7 @@ OptionTable RenderOptionTable(Command* command) {
     };
     table.withValue["--fps"] = [&r](const std::string& v, std::string* e) {
         double fps = 0.0;
-        if (!ParsePositive("--fps", v, kMaxFps, &fps, e)) return false;
+        if (!ParseFrameRate(v, &fps, e)) return false;
         r.fps = fps;
         return true;
     };
@@ -151,7 +155,11 @@ OptionTable RenderOptionTable(Command* command) {
     };
     table.flags["--realtime"] = [&r] { r.realtime = true; };
     table.flags["--quiet"] = [&r] { r.quiet = true; };
-    table.flags["-q"] = [&r] { r.quiet = true; };
+    table.flags["-q"] = table.flags["--quiet"];
+    table.flags["--overwrite"] = [&r] { r.overwrite = Overwrite::Replace; };
+    table.flags["-y"] = table.flags["--overwrite"];
+    table.flags["--no-overwrite"] = [&r] { r.overwrite = Overwrite::Keep; };
+    table.flags["-n"] = table.flags["--no-overwrite"];
     return table;
 }
 
@@ -174,13 +182,56 @@ OptionTable BenchOptionTable(Command* command) {
     return table;
 }
 
+OptionTable ValidateOptions(Command* command) {
+    OptionTable table;
+    table.flags["--json"] = [command] { command->json = true; };
+    return table;
+}
+
+// The commands that take a plug-in (bench: one or two), with their option tables.
+struct PluginCommand {
+    const char* name;
+    CommandKind kind;
+    OptionTable (*options)(Command*);
+};
+
+const PluginCommand kPluginCommands[] = {
+    {"info", CommandKind::Info, InfoOptions},
+    {"render", CommandKind::Render, RenderOptionTable},
+    {"bench", CommandKind::Bench, BenchOptionTable},
+    {"validate", CommandKind::Validate, ValidateOptions},
+};
+
+const PluginCommand* FindPluginCommand(const std::string& name) {
+    for (const PluginCommand& command : kPluginCommands) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
 bool IsHelpFlag(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
-// Reads the options after "COMMAND PLUGIN". Accepts "--name value" and "--name=value".
+bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// Reads the arguments after COMMAND: the plug-in path and the options, in any order. Accepts
+// "--name value" and "--name=value".
 bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const OptionTable& table,
-                  const std::string& commandName, std::string* error) {
+                  const std::string& commandName, std::string* plugin, std::string* secondPlugin,
+                  std::string* error) {
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!LooksLikeOption(arg)) {
+            if (plugin->empty() && !arg.empty()) {
+                *plugin = arg;
+                continue;
+            }
+            if (secondPlugin && secondPlugin->empty() && !arg.empty()) {
+                *secondPlugin = arg;
+                continue;
+            }
+            *error = "unexpected argument '" + arg + "': " + commandName + " takes one plug-in path";
+            return false;
+        }
         const std::size_t equals = arg.find('=');
         const std::string name =
             arg.rfind("--", 0) == 0 && equals != std::string::npos ? arg.substr(0, equals) : arg;
@@ -191,11 +242,8 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
         }
         const auto option = table.withValue.find(name);
         if (option == table.withValue.end()) {
-            const bool looksLikeOption = !arg.empty() && arg[0] == '-';
-            *error = looksLikeOption ? "unknown option '" + name + "' for " + commandName + " (ffhost " +
-                                           commandName + " --help lists its options)"
-                                     : "unexpected argument '" + arg + "': " + commandName +
-                                           " takes one plug-in path, then options";
+            *error = "unknown option '" + name + "' for " + commandName + " (ffhost " + commandName +
+                     " --help lists its options)";
             return false;
         }
         std::string value;
@@ -212,10 +260,21 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
     return true;
 }
 
-bool CheckRenderCombination(const RenderOptions& r, std::string* error) {
+bool CheckRenderCombination(const RenderOptions& r, const std::vector<std::string>& args,
+                            std::string* error) {
     const bool video = r.output && r.output->kind == OutputKind::Video;
-    if (video && r.background.kind == Background::Kind::None) {
-        *error = "video keeps no alpha: use --background checker or a colour such as --background '#202020'";
+    if (video && r.background.kind == Background::Kind::None && !VideoKeepsAlpha(r.output->path)) {
+        *error = "'" + r.output->path +
+                 "' keeps no alpha: write .mov (ProRes 4444) or .webm (VP9) for video with alpha, or " +
+                 "use --background checker or a colour such as --background '#202020'";
+        return false;
+    }
+    const auto given = [&args](const char* a, const char* b) {
+        return std::find(args.begin(), args.end(), a) != args.end() ||
+               std::find(args.begin(), args.end(), b) != args.end();
+    };
+    if (given("-y", "--overwrite") && given("-n", "--no-overwrite")) {
+        *error = "-y (--overwrite) and -n (--no-overwrite) contradict each other: give one";
         return false;
     }
     return true;
@@ -233,18 +292,18 @@ bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error
         return true;
     }
     const std::string extension = ExtensionOf(text);
-    if (text.find('%') != std::string::npos) {
+    if (CountFrameFields(text) > 0) {
         if (!CheckPattern(text, error)) return false;
         *input = {InputKind::PngPattern, text};
     } else if (EndsWithSeparator(text) || IsDirectory(text) || extension.empty()) {
         *input = {InputKind::PngFolder, text};
-    } else if (extension == ".png") {
-        *input = {InputKind::PngFile, text};
+    } else if (IsStillExtension(extension)) {
+        *input = {InputKind::Still, text};
     } else if (IsVideoExtension(extension)) {
         *input = {InputKind::Video, text};
     } else {
         *error = "cannot read '" + text +
-                 "' as input: use 'demo', a .png file, a folder of .png files, a pattern " +
+                 "' as input: use 'demo', a .png or .jpg file, a folder of .png files, a pattern " +
                  "such as frames/%04d.png, or a video (" + VideoExtensionList() + ")";
         return false;
     }
@@ -257,7 +316,7 @@ bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* er
         return false;
     }
     const std::string extension = ExtensionOf(text);
-    if (text.find('%') != std::string::npos) {
+    if (CountFrameFields(text) > 0) {
         if (!CheckPattern(text, error)) return false;
         *output = {OutputKind::PngPattern, text};
     } else if (EndsWithSeparator(text) || IsDirectory(text) || extension.empty()) {
@@ -288,6 +347,26 @@ bool ParseFrameSize(const std::string& text, FrameSize* size, std::string* error
     *error = "--size wants WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxFrameSide) +
              ", such as 1280x720, got '" + text + "'";
     return false;
+}
+
+bool ParseFrameRate(const std::string& text, double* fps, std::string* error) {
+    const std::size_t slash = text.find('/');
+    double numerator = 0.0, denominator = 1.0;
+    const bool parsed = slash == std::string::npos ? ParseNumber(text, &numerator)
+                                                   : ParseNumber(text.substr(0, slash), &numerator) &&
+                                                         ParseNumber(text.substr(slash + 1), &denominator);
+    if (parsed && numerator > 0.0 && denominator > 0.0 && numerator / denominator <= kMaxFps) {
+        *fps = numerator / denominator;
+        return true;
+    }
+    *error = "--fps wants a rate above 0 and at most " + FormatNumber(kMaxFps) +
+             ", such as 25, 29.97 or 30000/1001, got '" + text + "'";
+    return false;
+}
+
+bool VideoKeepsAlpha(const std::string& path) {
+    const std::string extension = ExtensionOf(path);
+    return extension == ".mov" || extension == ".webm";
 }
 
 bool ParseBackground(const std::string& text, Background* background, std::string* error) {
@@ -331,15 +410,18 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
     if (IsHelpFlag(verb) || verb == "help") {
         command->kind = CommandKind::Help;
         command->helpTopic = args.size() > 1 ? args[1] : "";
-        return true;
+        if (command->helpTopic.empty() || HasHelpTopic(command->helpTopic)) return true;
+        *error = "no help on '" + command->helpTopic + "': try " + HelpTopicList();
+        return false;
     }
     if (verb == "--version") {
         command->kind = CommandKind::Version;
         return true;
     }
-    if (verb != "info" && verb != "render" && verb != "bench") {
-        *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN', 'ffhost render PLUGIN' or " +
-                 "'ffhost bench PLUGIN' " + "(ffhost --help lists all)";
+    const PluginCommand* known = FindPluginCommand(verb);
+    if (!known) {
+        *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN', 'ffhost render PLUGIN', " +
+                 "'ffhost bench PLUGIN' or 'ffhost validate PLUGIN' (ffhost --help lists all)";
         return false;
     }
     if (std::any_of(args.begin() + 1, args.end(), IsHelpFlag)) {
@@ -347,29 +429,24 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
         command->helpTopic = verb;
         return true;
     }
-    if (args.size() < 2 || args[1].empty() || args[1][0] == '-') {
-        *error = verb + " needs the plug-in library first: ffhost " + verb + " path/to/Plugin.so";
+    command->kind = known->kind;
+    std::string* secondPlugin = known->kind == CommandKind::Bench ? &command->bench.pluginB : nullptr;
+    if (!ParseOptions(args, 1, known->options(command), verb, &command->plugin, secondPlugin, error)) {
         return false;
     }
-    command->plugin = args[1];
-    if (verb == "info") {
-        command->kind = CommandKind::Info;
-        return ParseOptions(args, 2, InfoOptions(command), verb, error);
+    if (command->plugin.empty()) {
+        *error = verb + " needs the plug-in library: ffhost " + verb + " path/to/Plugin.so";
+        return false;
     }
-    if (verb == "bench") {
-        command->kind = CommandKind::Bench;
-        const bool hasB = args.size() > 2 && !args[2].empty() && args[2][0] != '-';
-        if (hasB) command->bench.pluginB = args[2];
-        if (!ParseOptions(args, hasB ? 3 : 2, BenchOptionTable(command), verb, error)) return false;
+    if (command->kind == CommandKind::Bench) {
         if (command->bench.sizes.empty()) command->bench.sizes = {{1280, 720}, {1920, 1080}};
         return true;
     }
-    command->kind = CommandKind::Render;
-    if (!ParseOptions(args, 2, RenderOptionTable(command), verb, error)) return false;
+    if (command->kind != CommandKind::Render) return true;
     if (!command->render.output && command->render.contactSheet.empty()) {
         command->render.output = OutputSpec{OutputKind::PngFolder, kDefaultOutputFolder};
     }
-    return CheckRenderCombination(command->render, error);
+    return CheckRenderCombination(command->render, args, error);
 }
 
 }  // namespace ffhost

@@ -12,14 +12,14 @@ namespace ffhost {
 
 enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
 
-enum class CommandKind { Help, Version, Info, Render, Bench };
+enum class CommandKind { Help, Version, Info, Render, Bench, Validate };
 
 struct FrameSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
 
-enum class InputKind { Demo, PngFile, PngFolder, PngPattern, Video };
+enum class InputKind { Demo, Still, PngFolder, PngPattern, Video };
 
 struct InputSpec {
     InputKind kind = InputKind::Demo;
@@ -41,6 +41,9 @@ struct Background {
     std::uint8_t red = 0, green = 0, blue = 0;
 };
 
+// What happens to outputs that exist already: refused (the default), replaced (-y), kept (-n).
+enum class Overwrite { Refuse, Replace, Keep };
+
 struct RenderOptions {
     InputSpec input;
     std::optional<OutputSpec> output;  // none when only a contact sheet is wanted
@@ -54,6 +57,7 @@ struct RenderOptions {
     std::vector<std::string> params;  // "NAME=VALUE", resolved once the plug-in is loaded
     bool realtime = false;
     bool quiet = false;
+    Overwrite overwrite = Overwrite::Refuse;
     Background background;
 };
 
@@ -67,7 +71,7 @@ struct BenchOptions {
 
 struct Command {
     CommandKind kind = CommandKind::Help;
-    std::string helpTopic;  // "info", "render" or empty for the overview
+    std::string helpTopic;  // a command's name, or empty for the overview
     std::string plugin;
     bool json = false;
     RenderOptions render;
@@ -92,13 +96,19 @@ constexpr const char* kDefaultOutputFolder = "ffhost-frames";
 // was wrong and how to fix it.
 bool ParseArguments(const std::vector<std::string>& args, Command* command, std::string* error);
 
-// How a path given to --input or --output is read: by its extension, a printf-style frame
-// number or a trailing separator. Exposed for the messages that name the accepted forms.
+// How a path given to --input or --output is read: by its extension, a frame number field
+// (%d or %0Nd) or a trailing separator. Exposed for the messages that name the accepted forms.
 bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error);
 bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* error);
 
 // "1280x720" → 1280 × 720; each side 1 to kMaxFrameSide.
 bool ParseFrameSize(const std::string& text, FrameSize* size, std::string* error);
+
+// "30", "29.97" or "30000/1001"; above 0 and at most kMaxFps.
+bool ParseFrameRate(const std::string& text, double* fps, std::string* error);
+
+// True for the video formats ffhost writes with alpha (with --background none): .mov, .webm.
+bool VideoKeepsAlpha(const std::string& path);
 
 // "checker", "none", "#RRGGBB" or "R,G,B" with components 0 to 255.
 bool ParseBackground(const std::string& text, Background* background, std::string* error);

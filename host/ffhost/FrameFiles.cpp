@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* files, std:
     for (const fs::directory_entry& entry : entries) {
         if (IsPngFile(entry)) files->push_back(entry.path().u8string());
     }
-    std::sort(files->begin(), files->end());
+    std::sort(files->begin(), files->end(), NaturalLess);
     if (files->empty()) {
         *error = "input folder '" + folder + "' holds no .png files";
         return false;
@@ -58,24 +59,57 @@ bool ListPattern(const std::string& pattern, std::vector<std::string>* files, st
 
 }  // namespace
 
-std::string PatternFramePath(const std::string& pattern, int index) {
-    const std::size_t percent = pattern.find('%');
-    if (percent == std::string::npos) return pattern;
-    std::size_t at = percent + 1;
-    int width = 0;
-    while (at < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[at]))) {
-        width = std::min(width * 10 + (pattern[at] - '0'), 32);
-        ++at;
-    }
-    std::string number = std::to_string(index);
-    if (static_cast<int>(number.size()) < width) number.insert(0, width - number.size(), '0');
-    return pattern.substr(0, percent) + number + pattern.substr(std::min(at + 1, pattern.size()));
+std::string FolderFramePath(const std::string& folder, int index) {
+    return PatternFramePath(FolderFramePattern(folder), index);
 }
 
-std::string FolderFramePath(const std::string& folder, int index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%05d.png", index);
-    return (fs::u8path(folder) / name).u8string();
+std::string FolderFramePattern(const std::string& folder) {
+    return (fs::u8path(folder) / "frame_%05d.png").u8string();
+}
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (!digit(a[i]) || !digit(b[j])) {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t endA = i, endB = j;
+        while (endA < a.size() && digit(a[endA])) ++endA;
+        while (endB < b.size() && digit(b[endB])) ++endB;
+        // Leading zeros do not change a value; the longer run without them is the larger.
+        std::size_t startA = i, startB = j;
+        while (startA + 1 < endA && a[startA] == '0') ++startA;
+        while (startB + 1 < endB && b[startB] == '0') ++startB;
+        const std::string_view runA(a.data() + startA, endA - startA), runB(b.data() + startB, endB - startB);
+        if (runA.size() != runB.size()) return runA.size() < runB.size();
+        if (runA != runB) return runA < runB;
+        i = endA;
+        j = endB;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return a < b;  // equal by value ("01" and "1"): any fixed order
+}
+
+std::vector<std::string> ExistingPatternFrames(const std::string& pattern) {
+    std::vector<std::string> found;
+    const fs::path path = fs::u8path(pattern);
+    const std::string namePattern = path.filename().u8string();
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code failure;
+    for (fs::directory_iterator entries(folder, failure), end; !failure && entries != end;
+         entries.increment(failure)) {
+        const std::string name = entries->path().filename().u8string();
+        if (MatchesPattern(namePattern, name) && entries->is_regular_file(failure))
+            found.push_back(
+                (path.has_parent_path() ? (path.parent_path() / fs::u8path(name)) : fs::u8path(name))
+                    .u8string());
+    }
+    std::sort(found.begin(), found.end(), NaturalLess);
+    return found;
 }
 
 bool ListInputFrames(const InputSpec& input, std::vector<std::string>* files, std::string* error) {
@@ -86,18 +120,34 @@ bool ListInputFrames(const InputSpec& input, std::vector<std::string>* files, st
     return false;
 }
 
-bool PrepareOutputFolder(const std::string& folder, std::string* error) {
+bool PrepareOutputFolder(const std::string& folder, std::string* createdFolder, std::string* error) {
+    const fs::path path = fs::u8path(folder);
     std::error_code failure;
-    fs::create_directories(fs::u8path(folder), failure);
-    if (!failure && fs::is_directory(fs::u8path(folder), failure)) return true;
-    *error = "cannot create output folder '" + folder +
-             "': " + (failure ? failure.message() : std::string("a file of that name is in the way"));
+    if (fs::is_directory(path, failure)) return true;
+    fs::path normal = path.lexically_normal();
+    if (!normal.has_filename()) normal = normal.parent_path();  // "out/" names the folder "out"
+    const fs::path parent = normal.parent_path();
+    if (fs::exists(path, failure)) {
+        *error = "cannot create output folder '" + folder + "': a file of that name is in the way";
+        return false;
+    }
+    if (!parent.empty() && !fs::is_directory(parent, failure)) {
+        *error = "cannot create output folder '" + folder + "': its parent '" + parent.u8string() +
+                 "' is not an existing folder (ffhost creates the output's own folder only)";
+        return false;
+    }
+    if (fs::create_directory(path, failure) && fs::is_directory(path, failure)) {
+        if (createdFolder) *createdFolder = folder;
+        return true;
+    }
+    *error = "cannot create output folder '" + folder + "': " + failure.message();
     return false;
 }
 
-bool PrepareOutputFile(const std::string& path, std::string* error) {
+bool PrepareOutputFile(const std::string& path, std::string* createdFolder, std::string* error) {
     const fs::path file = fs::u8path(path);
-    if (file.has_parent_path() && !PrepareOutputFolder(file.parent_path().u8string(), error)) return false;
+    if (file.has_parent_path() && !PrepareOutputFolder(file.parent_path().u8string(), createdFolder, error))
+        return false;
     std::error_code ignored;
     const bool existed = fs::exists(file, ignored);
     if (!std::ofstream(file, std::ios::binary | std::ios::app)) {

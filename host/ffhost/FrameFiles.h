@@ -6,25 +6,34 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "FramePattern.h"
 
 namespace ffhost {
-
-// The file name a frame pattern (validated: one %d or %0Nd field) gives for `index`.
-std::string PatternFramePath(const std::string& pattern, int index);
 
 // "folder/frame_00042.png".
 std::string FolderFramePath(const std::string& folder, int index);
 
-// The PNG files of a folder input (every .png, sorted by name) or a pattern input (consecutive
+// The pattern a frame folder's files follow: "folder/frame_%05d.png".
+std::string FolderFramePattern(const std::string& folder);
+
+// Orders names as file managers do: runs of digits compare by their value, so 2 comes before 10.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+// The PNG files of a folder input (every .png, in natural order) or a pattern input (consecutive
 // numbers from 0, or from 1 when there is no frame 0). False, naming what was looked for, when
 // there are none.
 bool ListInputFrames(const InputSpec& input, std::vector<std::string>* files, std::string* error);
 
-// Makes sure a file can be written at `path`: creates missing parent folders and tries the file
-// itself, leaving no trace of the try. False with the reason.
-bool PrepareOutputFile(const std::string& path, std::string* error);
+// The files that exist now and that a frame pattern names (any frame number), in natural order.
+std::vector<std::string> ExistingPatternFrames(const std::string& pattern);
 
-// Creates the folder (and its parents) if needed. False with the reason.
-bool PrepareOutputFolder(const std::string& folder, std::string* error);
+// Makes sure a file can be written at `path`: creates its folder when that alone is missing
+// (setting `createdFolder`) and tries the file itself, leaving no trace of the try. False with
+// the reason.
+bool PrepareOutputFile(const std::string& path, std::string* createdFolder, std::string* error);
+
+// Creates the folder when it is missing but its parent exists, and sets `createdFolder` to it;
+// never creates a chain of folders. False with the reason.
+bool PrepareOutputFolder(const std::string& folder, std::string* createdFolder, std::string* error);
 
 }  // namespace ffhost

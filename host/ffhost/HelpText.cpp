@@ -1,5 +1,7 @@
 #include "HelpText.h"
 
+#include <iterator>
+
 namespace ffhost {
 namespace {
 
@@ -8,18 +10,23 @@ const char* const kOverview =
 writes what it draws, without a VJ host or a window.
 
 usage:
-  ffhost info PLUGIN [--json]      the plug-in's identity and parameters
-  ffhost render PLUGIN [options]   run frames through the plug-in and save them
-  ffhost bench PLUGIN [PLUGIN_B]   time a steady frame; compare two builds in one run
-  ffhost help [info|render|bench]  more about a command
+  ffhost info PLUGIN [--json]       the plug-in's identity and parameters
+  ffhost render PLUGIN [options]    run frames through the plug-in and save them
+  ffhost bench PLUGIN [PLUGIN_B]    time a steady frame; compare two builds in one run
+  ffhost validate PLUGIN [--json]   check that the plug-in behaves as FFGL hosts expect
+  ffhost help [info|render|bench|validate]  more about a command
   ffhost --version
+
+PLUGIN is a path to the library; options may come before or after it.
 
 examples:
   ffhost info build/default/plugin/OrvFumaroleon.so
   ffhost render OrvFumaroleon.so --output demo.mp4 --contact-sheet sheet.png
   ffhost render OrvFumaroleon.so --param Palette=Fire --param "Line Width=0.7" --output frames/
+  ffhost validate OrvFumaroleon.so
 
-exit codes: 0 success, 1 the run failed, 2 the command line needs fixing.
+exit codes: 0 success, 1 the run failed (validate: a check failed), 2 the command line needs
+fixing, 130 interrupted (Ctrl-C).
 )";
 
 const char* const kInfo = R"(ffhost info PLUGIN [--json]
@@ -34,29 +41,39 @@ const char* const kRender = R"(ffhost render PLUGIN [options]
 
 Runs frames through the plug-in and writes what it draws.
 
+The start line describes the input: its size, frames, rate, and whether it has alpha or is
+opaque. An effect that keys on alpha sees an opaque picture as all foreground; key it by
+brightness instead where the plug-in offers that, for Orv Fumaroleon:
+  ffhost render OrvFumaroleon.so --input clip.mp4 --param "Mask Source=Luma Key" -o out.mp4
+
 input (--input, default demo):
   demo                 a built-in animated keyed person over a transparent background
-  picture.png          one picture, shown on every frame (straight alpha in the file)
-  folder/              every .png in the folder, in name order
-  frames/%04d.png      a numbered sequence, starting at 0 or 1
+  picture.png          one picture, shown on every frame (straight alpha in the file; .jpg too)
+  folder/              every .png in the folder, in natural order (2 before 10)
+  frames/%04d.png      a numbered sequence, starting at 0 or 1 (only %d and %0Nd number frames)
   clip.mp4             a video, decoded by ffmpeg (.mp4 .mov .mkv .webm .avi .m4v .gif .mpg .mpeg)
 
 output:
-  --output folder/     numbered PNG frames with alpha (default: ffhost-frames/)
-  --output out.png     one PNG with alpha: the last frame
-  --output o/%04d.png  numbered PNG frames named by the pattern, from 0
-  --output out.mp4     a video through ffmpeg, over the background (video keeps no alpha)
+  --output, -o folder/ numbered PNG frames with alpha (default: ffhost-frames/)
+  -o out.png           one PNG with alpha: the last frame
+  -o o/%04d.png        numbered PNG frames named by the pattern, from 0
+  -o out.mp4           a video through ffmpeg, over the background
+  -o out.mov, out.webm with --background none: video with alpha (ProRes 4444, VP9)
   --contact-sheet s.png  a grid of frames picked evenly from the render
   --sheet-columns N    columns of the sheet (default 4)
   --sheet-tiles N      frames on the sheet (default 12, at most the frame count)
-  --background B       behind video and sheet: checker (default), none (sheet only: keep
-                       alpha), #RRGGBB or R,G,B
+  --background B       behind video and sheet: checker (default), none (keep alpha: sheet,
+                       .mov, .webm), #RRGGBB or R,G,B
+  --overwrite, -y      replace outputs that exist; a frame folder or pattern loses its old frames
+  --no-overwrite, -n   never replace an output (without either, an existing output is refused)
+  A missing output folder is created when its parent exists; ffhost makes no chain of folders.
 
 frames and time:
-  --size WxH           frame size (default: the input's size; 960x540 for the demo)
+  --size, -s WxH       frame size (default: the input's size; 960x540 for the demo)
   --frames N           number of frames (default: the input's length; 90 for the demo or
                        a still picture)
-  --fps F              frames per second (default: the video's rate, or 30)
+  --fps F              frames per second, such as 25 or 30000/1001 (default: the video's
+                       rate, or 30)
   --bpm B              tempo sent to the plug-in, 4 beats per bar (default 120)
   --realtime           let the plug-in follow the wall clock; without it the plug-in's
                        deterministic clock follows host time = frame / fps, so renders repeat
@@ -65,10 +82,13 @@ frames and time:
 parameters:
   --param NAME=VALUE   repeatable; NAME is the internal or display name ("Line_Width" or
                        "Line Width"), VALUE a number in the parameter's own units or an option
-                       label (--param Palette=Fire, --param "Render Scale=50%")
+                       label, or the start of one, in any case (--param Palette=fire,
+                       --param "Render Scale=50%", --param "Mask Source=Alpha")
 
 progress:
   --quiet, -q          print nothing but errors
+  Ctrl-C stops at the end of the frame, finishes the video with the frames written and exits
+  with 130.
 )";
 
 const char* const kBench = R"(ffhost bench PLUGIN [PLUGIN_B] [options]
@@ -88,13 +108,55 @@ instantiation is timed compiling.
   --json               the figures as one JSON object
 )";
 
+const char* const kValidate = R"(ffhost validate PLUGIN [--json]
+
+Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect: identity and
+info structures; every parameter's type, default, range, option entries and display name (code
+51 writes at most maxToWrite bytes); code 7 text inside its 16 bytes; NaN, infinite and
+out-of-range values refused or clamped; unknown codes and missing instances answered with
+failure; instantiate, frames, resize and de-instantiate leaving the GL state as the host set it;
+two instances at once; a frame with no input or a zero-sized input; output that is valid
+premultiplied colour without NaN; no GL error left behind; no growth of live GL objects over
+repeated instantiate and de-instantiate.
+
+Each check reports PASS, WARN or FAIL with the evidence.
+
+  --json    the report as one JSON object
+
+exit codes: 0 every check passed (warnings allowed), 1 a check failed or the plug-in could not be
+loaded, 2 the command line needs fixing.
+)";
+
+struct Topic {
+    const char* name;
+    const char* text;
+};
+
+const Topic kTopics[] = {{"info", kInfo}, {"render", kRender}, {"bench", kBench}, {"validate", kValidate}};
+
 }  // namespace
 
 std::string HelpText(const std::string& topic) {
-    if (topic == "info") return kInfo;
-    if (topic == "render") return kRender;
-    if (topic == "bench") return kBench;
+    for (const Topic& known : kTopics) {
+        if (topic == known.name) return known.text;
+    }
     return kOverview;
+}
+
+bool HasHelpTopic(const std::string& topic) {
+    for (const Topic& known : kTopics) {
+        if (topic == known.name) return true;
+    }
+    return false;
+}
+
+std::string HelpTopicList() {
+    std::string list;
+    for (std::size_t i = 0; i < std::size(kTopics); ++i) {
+        if (i > 0) list += i + 1 == std::size(kTopics) ? " or " : ", ";
+        list += std::string("ffhost help ") + kTopics[i].name;
+    }
+    return list;
 }
 
 }  // namespace ffhost

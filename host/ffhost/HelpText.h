@@ -5,7 +5,13 @@
 
 namespace ffhost {
 
-// The help for a topic: "info", "render", or anything else for the overview.
+// The help for a topic: a command's name, or anything else for the overview.
 std::string HelpText(const std::string& topic);
+
+// True for the topics `ffhost help TOPIC` knows.
+bool HasHelpTopic(const std::string& topic);
+
+// "ffhost help info, ffhost help render or ffhost help validate", for messages.
+std::string HelpTopicList();
 
 }  // namespace ffhost

@@ -5,6 +5,7 @@
 
 #include "DemoScene.h"
 #include "FrameFiles.h"
+#include "NumberText.h"
 #include "PictureScaler.h"
 #include "PngFile.h"
 #include "VideoReader.h"
@@ -12,10 +13,18 @@
 namespace ffhost {
 namespace {
 
+bool AnyTransparency(const host::Picture& picture) {
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
+        if (picture.rgba[i] != 255) return true;
+    }
+    return false;
+}
+
 class DemoSource : public InputSource {
 public:
     int Length() const override { return -1; }
     FrameSize NativeSize() const override { return {kDemoWidth, kDemoHeight}; }
+    bool HasAlpha() const override { return true; }
 
     bool Start(FrameSize size, std::string* error) override {
         scene_ = std::make_unique<DemoScene>(static_cast<int>(size.width), static_cast<int>(size.height));
@@ -37,10 +46,12 @@ private:
 
 class StillSource : public InputSource {
 public:
-    explicit StillSource(host::Picture picture) : original_(std::move(picture)) {}
+    explicit StillSource(host::Picture picture)
+        : original_(std::move(picture)), hasAlpha_(AnyTransparency(original_)) {}
 
     int Length() const override { return -1; }
     FrameSize NativeSize() const override { return {original_.width, original_.height}; }
+    bool HasAlpha() const override { return hasAlpha_; }
 
     bool Start(FrameSize size, std::string*) override {
         scaled_ = host::Picture::Blank(size.width, size.height);
@@ -54,23 +65,28 @@ public:
 
 private:
     host::Picture original_;
+    bool hasAlpha_;
     host::Picture scaled_;
 };
 
 class SequenceSource : public InputSource {
 public:
     SequenceSource(std::vector<std::string> files, host::Picture first)
-        : files_(std::move(files)), loaded_(std::move(first)) {}
+        : files_(std::move(files)),
+          loaded_(std::move(first)),
+          size_{loaded_.width, loaded_.height},
+          hasAlpha_(AnyTransparency(loaded_)) {}
 
     int Length() const override { return static_cast<int>(files_.size()); }
-    FrameSize NativeSize() const override { return {loaded_.width, loaded_.height}; }
+    FrameSize NativeSize() const override { return size_; }
+    bool HasAlpha() const override { return hasAlpha_; }
 
     bool Start(FrameSize, std::string*) override { return true; }
 
     bool Read(int index, double, host::Picture* picture, std::string* error) override {
         if (index < 0 || index >= Length()) return false;
         // The first file was read when the sequence was opened, to learn its size.
-        if (index > 0 && !host::LoadPng(files_[index], &loaded_, error)) return false;
+        if (index > 0 && !host::LoadPicture(files_[index], &loaded_, error)) return false;
         if (ScalePicture(loaded_, picture)) return true;
         *error = "cannot scale '" + files_[index] + "' to the render size";
         return false;
@@ -79,6 +95,8 @@ public:
 private:
     std::vector<std::string> files_;
     host::Picture loaded_;
+    FrameSize size_;
+    bool hasAlpha_;
 };
 
 class VideoSource : public InputSource {
@@ -88,9 +106,10 @@ public:
     int Length() const override { return info_.frames; }
     FrameSize NativeSize() const override { return {info_.width, info_.height}; }
     double NativeFps() const override { return info_.fps; }
+    bool HasAlpha() const override { return info_.hasAlpha; }
 
     bool Start(FrameSize size, std::string* error) override {
-        return reader_.Open(path_, size.width, size.height, error);
+        return reader_.Open(path_, info_, size.width, size.height, error);
     }
 
     bool Read(int, double, host::Picture* picture, std::string*) override { return reader_.Read(picture); }
@@ -113,17 +132,17 @@ bool InputFileExists(const std::string& path, std::string* error) {
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error) {
     switch (input.kind) {
         case InputKind::Demo: return std::make_unique<DemoSource>();
-        case InputKind::PngFile: {
+        case InputKind::Still: {
             if (!InputFileExists(input.path, error)) return nullptr;
             host::Picture picture;
-            if (!host::LoadPng(input.path, &picture, error)) return nullptr;
+            if (!host::LoadPicture(input.path, &picture, error)) return nullptr;
             return std::make_unique<StillSource>(std::move(picture));
         }
         case InputKind::PngFolder:
         case InputKind::PngPattern: {
             std::vector<std::string> files;
             host::Picture first;
-            if (!ListInputFrames(input, &files, error) || !host::LoadPng(files[0], &first, error))
+            if (!ListInputFrames(input, &files, error) || !host::LoadPicture(files[0], &first, error))
                 return nullptr;
             return std::make_unique<SequenceSource>(std::move(files), std::move(first));
         }
@@ -136,6 +155,15 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
     }
     *error = "unknown input kind";
     return nullptr;
+}
+
+std::string DescribeInput(const InputSpec& spec, const InputSource& input) {
+    const FrameSize size = input.NativeSize();
+    std::string text = (spec.kind == InputKind::Demo ? std::string("demo") : spec.path) + ": " +
+                       std::to_string(size.width) + "x" + std::to_string(size.height);
+    if (input.Length() > 0) text += ", " + std::to_string(input.Length()) + " frames";
+    if (input.NativeFps() > 0.0) text += ", " + FormatNumber(input.NativeFps()) + " fps";
+    return text + (input.HasAlpha() ? ", has alpha" : ", opaque");
 }
 
 }  // namespace ffhost

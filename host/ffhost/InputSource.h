@@ -24,6 +24,10 @@ public:
     // The input's own frame rate, or 0 when it has none.
     virtual double NativeFps() const { return 0.0; }
 
+    // True when the input carries alpha: for files, when their first picture has a pixel that is
+    // not fully opaque; for video, when the stream has an alpha channel.
+    virtual bool HasAlpha() const = 0;
+
     // Prepares delivery at the render size.
     virtual bool Start(FrameSize size, std::string* error) = 0;
 
@@ -35,5 +39,8 @@ public:
 // Opens the input: reads a still picture, lists a sequence or probes a video. False, with the
 // reason, when it cannot be read.
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error);
+
+// "clip.mp4: 1280x720, 17 frames, 30 fps, opaque", for the line that starts a render.
+std::string DescribeInput(const InputSpec& spec, const InputSource& input);
 
 }  // namespace ffhost

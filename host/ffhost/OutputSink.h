@@ -16,16 +16,18 @@ public:
 
     virtual bool Write(int index, const host::Picture& frame, std::string* error) = 0;
 
-    // Completes the output (the single PNG is written here, the video is closed).
-    virtual bool Finish(std::string* error) = 0;
+    // Completes the output after `frames` frames (the single PNG is written here, the video is
+    // closed). With no frame written, leaves no file behind.
+    virtual bool Finish(int frames, std::string* error) = 0;
 
     // "90 frames in ffhost-frames/ (frame_00000.png to frame_00089.png)", for the summary.
     virtual std::string Summary(int frames) const = 0;
 };
 
-// Prepares the output location (folders are created, files tried) and starts the encoder for
-// video. False, with the reason, when the output cannot be written.
+// Prepares the output location (the output's own folder is created, naming it in
+// `createdFolder`; files are tried) and starts the encoder for video. False, with the reason,
+// when the output cannot be written.
 std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps,
-                                       Background background, std::string* error);
+                                       Background background, std::string* createdFolder, std::string* error);
 
 }  // namespace ffhost

@@ -57,6 +57,20 @@ std::string LabelList(const host::ParameterDescription& p) {
     return list;
 }
 
+bool StartsIgnoringCase(const std::string& text, const std::string& start) {
+    return text.size() >= start.size() && SameIgnoringCase(text.substr(0, start.size()), start);
+}
+
+// The labels that begin with `value`, ignoring case: "Alpha" finds "Alpha (OrvAlpha)".
+std::vector<const host::ParameterOption*> OptionsStartingWith(const host::ParameterDescription& p,
+                                                              const std::string& value) {
+    std::vector<const host::ParameterOption*> found;
+    for (const auto& option : p.options) {
+        if (!value.empty() && StartsIgnoringCase(option.label, value)) found.push_back(&option);
+    }
+    return found;
+}
+
 const host::ParameterOption* FindOption(const host::ParameterDescription& p, const std::string& value) {
     for (const auto& option : p.options) {
         if (option.label == value) return &option;
@@ -64,6 +78,8 @@ const host::ParameterOption* FindOption(const host::ParameterDescription& p, con
     for (const auto& option : p.options) {
         if (SameIgnoringCase(option.label, value)) return &option;
     }
+    const auto started = OptionsStartingWith(p, value);
+    if (started.size() == 1) return started.front();
     double number = 0.0;
     if (!ParseNumber(value, &number)) return nullptr;
     for (const auto& option : p.options) {
@@ -77,6 +93,13 @@ bool ResolveOption(const host::ParameterDescription& p, const std::string& value
     if (const host::ParameterOption* option = FindOption(p, value)) {
         setting->value = option->value;
         return true;
+    }
+    const auto started = OptionsStartingWith(p, value);
+    if (started.size() > 1) {
+        std::string labels;
+        for (const auto* option : started) labels += (labels.empty() ? "" : ", ") + option->label;
+        *error = p.displayName + " option '" + value + "' could be any of " + labels + ": type more of it";
+        return false;
     }
     *error = p.displayName + " has no option '" + value + "': choose one of " + LabelList(p);
     return false;

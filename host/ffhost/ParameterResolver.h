@@ -1,7 +1,8 @@
 // Turns the user's "--param NAME=VALUE" into a value the plug-in understands. NAME is a
 // parameter's internal name ("Line_Width") or display name ("Line Width"), matched exactly
 // first and then ignoring case; VALUE is a number in the parameter's own units, an option label
-// ("Fire", "50%"), on/off for switches, or free text for text parameters.
+// ("Fire", "50%") or the unique start of one in any case ("alpha" for "Alpha (OrvAlpha)"),
+// on/off for switches, or free text for text parameters.
 #pragma once
 
 #include <string>

@@ -44,12 +44,24 @@ std::string ProgressLineText(int done, int total, double framesPerSecond, double
     return text;
 }
 
-Progress::Progress(std::FILE* stream, ProgressStyle style, int total, std::function<double()> clock)
+std::string FitToColumns(const std::string& barText, int columns) {
+    if (columns <= 0 || static_cast<int>(barText.size()) < columns) return barText;
+    const std::size_t barEnd = barText.find("] ");
+    std::string text = barEnd == std::string::npos ? barText : barText.substr(barEnd + 2);
+    const std::size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string() : text.substr(first);
+    if (static_cast<int>(text.size()) >= columns) text.resize(static_cast<std::size_t>(columns - 1));
+    return text;
+}
+
+Progress::Progress(std::FILE* stream, ProgressStyle style, int total, std::function<double()> clock,
+                   int columns)
     : stream_(stream),
       style_(stream ? style : ProgressStyle::Silent),
       total_(total),
       clock_(std::move(clock)),
-      start_(clock_()) {}
+      start_(clock_()),
+      columns_(columns) {}
 
 double Progress::FramesPerSecond(int done, double now) const {
     const double elapsed = now - start_;
@@ -64,8 +76,11 @@ void Progress::Advance(int done) {
     if (style_ == ProgressStyle::Bar) {
         if (done < total_ && lastDraw_ >= 0.0 && now - lastDraw_ < kBarInterval) return;
         lastDraw_ = now;
-        std::fprintf(stream_, "\r%s", ProgressBarText(done, total_, fps, left).c_str());
-        drewBar_ = true;
+        const std::string text = FitToColumns(ProgressBarText(done, total_, fps, left), columns_);
+        // Spaces cover what a longer earlier bar left on the line.
+        const std::size_t stale = drawnLength_ > text.size() ? drawnLength_ - text.size() : 0;
+        std::fprintf(stream_, "\r%s%s", text.c_str(), std::string(stale, ' ').c_str());
+        drawnLength_ = text.size() + stale;
     } else {
         const int tenth = static_cast<int>(10.0 * done / total_);
         if (tenth <= lastTenth_) return;
@@ -76,8 +91,8 @@ void Progress::Advance(int done) {
 }
 
 void Progress::Finish() {
-    if (drewBar_) std::fprintf(stream_, "\n");
-    drewBar_ = false;
+    if (drawnLength_ > 0) std::fprintf(stream_, "\n");
+    drawnLength_ = 0;
 }
 
 double SteadySeconds() {

@@ -14,6 +14,15 @@ namespace ffhost {
 // True when the stream is an interactive terminal.
 bool IsTerminal(std::FILE* stream);
 
+// The width in characters of the terminal the stream shows on; 0 when it is none or unknown.
+int TerminalColumns(std::FILE* stream);
+
+// From now on Ctrl-C (and Ctrl-Break on Windows) only raises a flag, so a render can stop at the
+// end of a frame and finish its files. Child processes do not see the key: they run in process
+// groups of their own and are ended by ffhost.
+void CatchInterrupt();
+bool InterruptRequested();
+
 // Sets a variable in this process's environment, for libraries loaded afterwards.
 bool SetEnvironment(const std::string& name, const std::string& value);
 bool UnsetEnvironment(const std::string& name);
@@ -66,6 +75,12 @@ public:
     // Closes the pipe, waits for the child and returns its exit code (-1 when it did not exit
     // normally). Later calls return the same code.
     int Finish();
+
+    // Ends the child at once, without letting it complain about a closed pipe, and waits for it.
+    void Stop();
+
+    // Sends the child what Ctrl-C sends (Ctrl-Break on Windows); false when it cannot.
+    bool Interrupt();
 
 private:
     std::unique_ptr<Impl> impl_;

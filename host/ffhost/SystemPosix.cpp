@@ -1,4 +1,5 @@
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -24,6 +25,29 @@ struct ChildProcess::Impl {
 };
 
 bool IsTerminal(std::FILE* stream) { return stream && isatty(fileno(stream)) == 1; }
+
+int TerminalColumns(std::FILE* stream) {
+    if (!IsTerminal(stream)) return 0;
+    winsize size{};
+    return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+}  // namespace
+
+void CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool InterruptRequested() { return gInterrupted != 0; }
 
 bool SetEnvironment(const std::string& name, const std::string& value) {
     return setenv(name.c_str(), value.c_str(), 1) == 0;
@@ -99,11 +123,17 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
         posix_spawn_file_actions_adddup2(&actions, childEnd, STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, ourEnd);
     posix_spawn_file_actions_addclose(&actions, childEnd);
+    // A group of its own keeps the terminal's Ctrl-C away from the child; ffhost ends it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(childEnd);
     if (spawned != 0) {
@@ -158,5 +188,12 @@ int ChildProcess::Finish() {
     impl_->exitCode = waited == impl_->pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return impl_->exitCode;
 }
+
+void ChildProcess::Stop() {
+    if (!impl_->finished) kill(impl_->pid, SIGKILL);
+    Finish();
+}
+
+bool ChildProcess::Interrupt() { return !impl_->finished && kill(impl_->pid, SIGINT) == 0; }
 
 }  // namespace ffhost

@@ -52,11 +52,36 @@ std::string LastErrorText() { return "Windows error " + std::to_string(GetLastEr
 struct ChildProcess::Impl {
     HANDLE process = nullptr;
     HANDLE pipe = nullptr;
+    DWORD processId = 0;
     int exitCode = -1;
     bool finished = false;
 };
 
 bool IsTerminal(std::FILE* stream) { return stream && _isatty(_fileno(stream)) != 0; }
+
+int TerminalColumns(std::FILE* stream) {
+    if (!IsTerminal(stream)) return 0;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (!GetConsoleScreenBufferInfo(handle, &info)) return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+namespace {
+
+volatile LONG gInterrupted = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    InterlockedExchange(&gInterrupted, 1);
+    return TRUE;
+}
+
+}  // namespace
+
+void CatchInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+bool InterruptRequested() { return InterlockedCompareExchange(&gInterrupted, 0, 0) != 0; }
 
 bool SetEnvironment(const std::string& name, const std::string& value) {
     // Both the C runtime's copy (getenv) and the process block (GetEnvironmentVariable).
@@ -130,8 +155,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     std::wstring commandLine = Quoted(Wide(program));
     for (std::size_t i = 1; i < argv.size(); ++i) commandLine += L" " + Quoted(Wide(argv[i]));
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &info);
+    // A group of its own keeps the console's Ctrl-C away from the child; ffhost ends it.
+    const BOOL started = CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
     CloseHandle(theirs);
     if (!started) {
         CloseHandle(ours);
@@ -141,6 +167,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     CloseHandle(info.hThread);
     auto impl = std::make_unique<Impl>();
     impl->process = info.hProcess;
+    impl->processId = info.dwProcessId;
     impl->pipe = ours;
     return std::make_unique<ChildProcess>(std::move(impl));
 }
@@ -185,6 +212,15 @@ int ChildProcess::Finish() {
     CloseHandle(impl_->process);
     impl_->exitCode = exited ? static_cast<int>(code) : -1;
     return impl_->exitCode;
+}
+
+void ChildProcess::Stop() {
+    if (!impl_->finished) TerminateProcess(impl_->process, 1);
+    Finish();
+}
+
+bool ChildProcess::Interrupt() {
+    return !impl_->finished && GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, impl_->processId);
 }
 
 }  // namespace ffhost

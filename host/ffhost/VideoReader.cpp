@@ -1,11 +1,34 @@
 #include "VideoReader.h"
 
 #include <sstream>
+#include <vector>
 
 #include "Ffmpeg.h"
 #include "NumberText.h"
 
 namespace ffhost {
+namespace {
+
+bool IsAlphaPixelFormat(const std::string& format) {
+    for (const char* start : {"yuva", "gbrap", "ya8", "ya16"}) {
+        if (format.rfind(start, 0) == 0) return true;
+    }
+    for (const char* part : {"rgba", "bgra", "argb", "abgr"}) {
+        if (format.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// FFmpeg's own VP8 and VP9 decoders drop the alpha that WebM stores beside the picture; libvpx's
+// keep it.
+std::vector<std::string> DecoderFor(const VideoInfo& info) {
+    if (!info.hasAlpha) return {};
+    if (info.codec == "vp9") return {"-c:v", "libvpx-vp9"};
+    if (info.codec == "vp8") return {"-c:v", "libvpx"};
+    return {};
+}
+
+}  // namespace
 
 bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
     VideoInfo parsed;
@@ -20,6 +43,9 @@ bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
         if (key == "width" && ParseInteger(value, &number) && number > 0) parsed.width = number;
         if (key == "height" && ParseInteger(value, &number) && number > 0) parsed.height = number;
         if (key == "nb_read_packets" && ParseInteger(value, &number) && number > 0) parsed.frames = number;
+        if (key == "codec_name") parsed.codec = value;
+        if ((key == "pix_fmt" && IsAlphaPixelFormat(value)) || (key == "TAG:alpha_mode" && value == "1"))
+            parsed.hasAlpha = true;
         if (key == "avg_frame_rate") {
             const std::size_t slash = value.find('/');
             double num = 0.0, den = 1.0;
@@ -39,7 +65,8 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
     if (ffprobe.empty()) return false;
     auto child = ChildProcess::Start(
         {ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-         "stream=width,height,avg_frame_rate,nb_read_packets", "-of", "default=noprint_wrappers=1", path},
+         "stream=width,height,avg_frame_rate,nb_read_packets,codec_name,pix_fmt:stream_tags=alpha_mode",
+         "-of", "default=noprint_wrappers=1", path},
         ChildProcess::Direction::FromChild, error);
     if (!child) return false;
     std::string text;
@@ -53,17 +80,23 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
     return true;
 }
 
-bool VideoReader::Open(const std::string& path, std::uint32_t width, std::uint32_t height,
-                       std::string* error) {
+VideoReader::~VideoReader() { Close(); }
+
+bool VideoReader::Open(const std::string& path, const VideoInfo& info, std::uint32_t width,
+                       std::uint32_t height, std::string* error) {
     Close();
     const std::string ffmpeg = RequireProgram("ffmpeg", "video input", error);
     if (ffmpeg.empty()) return false;
     const std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",vflip";
-    ffmpeg_ = ChildProcess::Start({ffmpeg, "-v", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-vsync",
-                                   "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt", "rgba", "-"},
-                                  ChildProcess::Direction::FromChild, error);
+    std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
+    const std::vector<std::string> decoder = DecoderFor(info);
+    command.insert(command.end(), decoder.begin(), decoder.end());
+    command.insert(command.end(), {"-i", path, "-map", "0:v:0", "-vsync", "passthrough", "-vf", filter, "-f",
+                                   "rawvideo", "-pix_fmt", "rgba", "-"});
+    ffmpeg_ = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error);
     width_ = width;
     height_ = height;
+    ended_ = false;
     return ffmpeg_ != nullptr;
 }
 
@@ -72,13 +105,22 @@ bool VideoReader::Read(host::Picture* picture) {
     if (!ffmpeg_ || picture->width != width_ || picture->height != height_ || picture->rgba.size() != bytes) {
         return false;
     }
-    if (ffmpeg_->Read(picture->rgba.data(), bytes) != bytes) return false;
+    if (ffmpeg_->Read(picture->rgba.data(), bytes) != bytes) {
+        ended_ = true;
+        return false;
+    }
     host::PremultiplyPixels(picture->rgba.data(), std::size_t(width_) * height_);
     return true;
 }
 
 void VideoReader::Close() {
-    if (ffmpeg_) ffmpeg_->Finish();
+    if (!ffmpeg_) return;
+    // Closing the pipe on a decoder that still has frames makes it print broken-pipe errors.
+    if (ended_) {
+        ffmpeg_->Finish();
+    } else {
+        ffmpeg_->Stop();
+    }
     ffmpeg_.reset();
 }
 

@@ -16,30 +16,39 @@ struct VideoInfo {
     std::uint32_t height = 0;
     double fps = 0.0;  // 0 when the file does not say
     int frames = -1;   // -1 when the file does not say
+    std::string codec;
+    bool hasAlpha = false;  // the stream carries alpha: an alpha pixel format or VP8/VP9 alpha
 };
 
-// Asks ffprobe for the first video stream's size, rate and frame count.
+// Asks ffprobe for the first video stream's size, rate, frame count, codec and alpha.
 bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error);
 
 // Parses ffprobe's "key=value" lines (width, height, avg_frame_rate such as 30000/1001,
-// nb_read_packets); false when there is no usable size.
+// nb_read_packets, codec_name, pix_fmt, TAG:alpha_mode); false when there is no usable size.
 bool ParseProbeOutput(const std::string& text, VideoInfo* info);
 
 class VideoReader {
 public:
-    // Starts decoding `path` at `width` × `height`.
-    bool Open(const std::string& path, std::uint32_t width, std::uint32_t height, std::string* error);
+    VideoReader() = default;
+    ~VideoReader();
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+
+    // Starts decoding `path` at `width` × `height`, with the decoder that keeps its alpha.
+    bool Open(const std::string& path, const VideoInfo& info, std::uint32_t width, std::uint32_t height,
+              std::string* error);
 
     // The next frame into `picture` (which must already have the size given to Open). False at
     // the end of the video.
     bool Read(host::Picture* picture);
 
-    // Stops the decoder; stopping before the end is not an error.
+    // Stops the decoder, quietly also before the end of the video.
     void Close();
 
 private:
     std::unique_ptr<ChildProcess> ffmpeg_;
     std::uint32_t width_ = 0, height_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace ffhost

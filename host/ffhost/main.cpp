@@ -8,6 +8,7 @@
 #include "HelpText.h"
 #include "InfoCommand.h"
 #include "RenderCommand.h"
+#include "ValidateCommand.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ int Run(const ffhost::Command& command) {
         case ffhost::CommandKind::Info: return ffhost::RunInfo(command, stdout, stderr);
         case ffhost::CommandKind::Render: return ffhost::RunRender(command, stdout, stderr);
         case ffhost::CommandKind::Bench: return ffhost::RunBench(command, stdout, stderr);
+        case ffhost::CommandKind::Validate: return ffhost::RunValidate(command, stdout, stderr);
     }
     return ffhost::kExitFailure;
 }

@@ -133,8 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "--bpm", "1e9"}, {"at most 1000"}},
         UsageCase{{"render", "fx.so", "--param", "Palette"}, {"NAME=VALUE", "Palette=Fire"}},
         UsageCase{{"render", "fx.so", "--param", "=3"}, {"NAME=VALUE"}},
-        UsageCase{{"render", "fx.so", "--input", "photo.jpg"}, {"'photo.jpg'", ".png file", ".mp4"}},
-        UsageCase{{"render", "fx.so", "--input", "f/%04.png"}, {"one number field", "%04d"}},
+        UsageCase{{"render", "fx.so", "--input", "photo.tiff"},
+                  {"'photo.tiff'", ".png or .jpg file", ".mp4"}},
+        UsageCase{{"render", "fx.so", "--input", "f/%04d.jpg"}, {"one number field", "%04d"}},
+        UsageCase{{"render", "fx.so", "other.so"}, {"unexpected argument 'other.so'", "one plug-in path"}},
+        UsageCase{{"help", "bogus"}, {"no help on 'bogus'", "ffhost help render", "ffhost help validate"}},
+        UsageCase{{"render", "fx.so", "--fps", "30000/0"}, {"--fps", "30000/1001"}},
+        UsageCase{{"render", "fx.so", "--fps", "/1001"}, {"--fps"}},
+        UsageCase{{"render", "fx.so", "-y", "--no-overwrite"}, {"-y (--overwrite)", "contradict"}},
+        UsageCase{{"validate"}, {"validate needs the plug-in library"}},
+        UsageCase{{"validate", "fx.so", "--frames", "2"}, {"unknown option '--frames' for validate"}},
         UsageCase{{"render", "fx.so", "--input", "f/%d_%d.png"}, {"one number field"}},
         UsageCase{{"render", "fx.so", "--output", "out.tiff"}, {"cannot write 'out.tiff'", "a .png file"}},
         UsageCase{{"render", "fx.so", "--output", "out/%04d.exr"}, {"end in .png"}},
@@ -145,7 +153,28 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "--background", "#12345"}, {"#RRGGBB", "R,G,B"}},
         UsageCase{{"render", "fx.so", "--background", "10,20,300"}, {"0 to 255"}},
         UsageCase{{"render", "fx.so", "--output", "v.mp4", "--background", "none"},
-                  {"video keeps no alpha", "--background checker"}}));
+                  {"'v.mp4' keeps no alpha", ".mov (ProRes 4444) or .webm", "--background checker"}}));
+
+TEST(Arguments, OptionsGoAnywhereAndHaveShortForms) {
+    const Command c = MustParse({"render", "-o", "clip.webm", "--background", "none", "-s", "64x36", "-y",
+                                 "--fps", "30000/1001", "fx.so", "-q"});
+    EXPECT_EQ(c.plugin, "fx.so");
+    ASSERT_TRUE(c.render.output);
+    EXPECT_EQ(c.render.output->path, "clip.webm");
+    EXPECT_EQ(c.render.background.kind, Background::Kind::None);  // .webm keeps alpha
+    ASSERT_TRUE(c.render.size);
+    EXPECT_EQ(c.render.size->width, 64u);
+    EXPECT_EQ(c.render.overwrite, Overwrite::Replace);
+    EXPECT_NEAR(*c.render.fps, 29.97003, 1e-5);
+    EXPECT_TRUE(c.render.quiet);
+    EXPECT_EQ(MustParse({"render", "fx.so", "-n"}).render.overwrite, Overwrite::Keep);
+    EXPECT_EQ(MustParse({"render", "fx.so"}).render.overwrite, Overwrite::Refuse);
+    EXPECT_EQ(MustParse({"render", "fx.so", "-o", "a.MOV", "--background=none"}).render.output->kind,
+              OutputKind::Video);
+    const Command validate = MustParse({"validate", "--json", "fx.so"});
+    EXPECT_EQ(validate.kind, CommandKind::Validate);
+    EXPECT_TRUE(validate.json);
+}
 
 struct PathCase {
     std::string text;
@@ -183,7 +212,13 @@ TEST(Arguments, BenchTakesASecondPluginSizesFramesParametersAndJson) {
 TEST(Arguments, PathsAreReadByTheirShape) {
     const PathCase cases[] = {
         {"demo", true, int(InputKind::Demo)},
-        {"a/picture.PNG", true, int(InputKind::PngFile)},
+        {"a/picture.PNG", true, int(InputKind::Still)},
+        {"photo.JPG", true, int(InputKind::Still)},
+        {"key 100%.png", true, int(InputKind::Still)},
+        {"clip_50%.mp4", true, int(InputKind::Video)},
+        {"f/%04.png", true, int(InputKind::Still)},
+        {"50%_%04d.png", true, int(InputKind::PngPattern)},
+        {"out 50%.png", false, int(OutputKind::PngFile)},
         {"frames/", true, int(InputKind::PngFolder)},
         {"frames", true, int(InputKind::PngFolder)},
         {"frames/f_%05d.png", true, int(InputKind::PngPattern)},

@@ -1,7 +1,9 @@
 // ffhost run as a separate process: exit codes, messages and what info prints.
+#include <algorithm>
 #include <fstream>
 
 #include "FfhostRun.h"
+#include "PngFile.h"
 
 namespace ffhost {
 namespace {
@@ -31,6 +33,11 @@ std::vector<std::string> Expand(const std::vector<std::string>& args, const std:
 
 TEST_P(ExitCodes, MatchTheCauseAndNameTheFix) {
     std::ofstream(Path("a_file")) << "not a folder";
+    host::Picture opaque = host::Picture::Blank(16, 8);
+    std::fill(opaque.rgba.begin(), opaque.rgba.end(), 255);
+    std::string error;
+    std::filesystem::create_directories(Path("pictures"));
+    ASSERT_TRUE(host::SavePng(Str("pictures/in.png"), opaque, &error)) << error;
     const RunResult run = RunFfhost(Expand(GetParam().args, Path("").string()));
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
     for (const std::string& word : GetParam().mentions) {
@@ -82,11 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"bench", "PLUGIN", "--size", "32x18", "--frames", "1", "--param", "Colour=2"},
                  2,
                  {"unknown parameter 'Colour'"}},
-        ExitCase{
-            "labelsAndDisplayNames",
-            Render({"--param", "Palette=Fire", "--param", "Render Scale=50%", "--param", "line width=0.8"}),
-            0,
-            {"rendered 1 frames of 64x36"}}),
+        ExitCase{"labelsAndDisplayNames",
+                 Render({"--param", "Palette=Fire", "--param", "Render Scale=50%", "--param",
+                         "line width=0.8", "--param", "mask source=luma"}),
+                 0,
+                 {}},
+        ExitCase{"helpOnNothing", {"help", "bogus"}, 2, {"no help on 'bogus'"}},
+        ExitCase{"validateHelp", {"help", "validate"}, 0, {"PASS, WARN or FAIL", "--json"}},
+        ExitCase{"validateMissingLibrary",
+                 {"validate", "@missing.so"},
+                 1,
+                 {"cannot load plug-in library", "missing.so"}},
+        ExitCase{"opaqueHint",
+                 {"render", "PLUGIN", "--input", "@pictures/in.png", "--frames", "1", "--size", "64x36", "-o",
+                  "@o.png"},
+                 0,
+                 {"input: ", "16x8, opaque", "--param \"Mask Source=Luma Key\""}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.label; });
 
 TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {

@@ -33,6 +33,7 @@ protected:
         options.output = OutputSpec{OutputKind::PngFolder, Str("out")};
         options.size = FrameSize{48, 27};
         options.quiet = true;
+        options.overwrite = Overwrite::Replace;
         command.render = options;
         std::FILE* sink = std::tmpfile();
         const int code = RunRender(command, sink, sink);

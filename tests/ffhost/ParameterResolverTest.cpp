@@ -32,7 +32,7 @@ std::vector<host::ParameterDescription> Parameters() {
         Range(1, "Density", 4, 120),
         Range(2, "Line_Width", 0, 1),
         Option(3, "Render_Scale", {"Auto", "Full", "75%", "50%"}),
-        Option(4, "Mask_Source", {"Alpha (OrvAlpha)", "Luma Key"}),
+        Option(4, "Mask_Source", {"Alpha (OrvAlpha)", "Luma Key", "Luma Inverted"}),
         Range(5, "Enabled", 0, 1),
         Range(6, "Caption", 0, 1),
     };
@@ -62,6 +62,9 @@ TEST(ParameterResolver, AcceptsInternalAndDisplayNamesNumbersAndLabels) {
         {"Render_Scale=75%", 3, 2.0f},
         {"Mask Source=Alpha (OrvAlpha)", 4, 0.0f},
         {"Mask_Source=luma key", 4, 1.0f},
+        {"Mask Source=Alpha", 4, 0.0f},
+        {"Mask Source=luma i", 4, 2.0f},
+        {"Palette=fi", 0, 1.0f},
         {"Enabled=on", 5, 1.0f},
         {"Enabled=FALSE", 5, 0.0f},
         {"Enabled=1", 5, 1.0f},
@@ -105,6 +108,7 @@ TEST(ParameterResolver, ErrorsNameTheFix) {
         {"Palette=Lava", {"Palette has no option 'Lava'", "Neon, Fire, Ice"}},
         {"Palette=7", {"no option '7'"}},
         {"Render Scale=60%", {"Auto, Full, 75%, 50%"}},
+        {"Mask Source=Luma", {"could be any of Luma Key, Luma Inverted", "type more"}},
         {"Enabled=maybe", {"switch", "on or off"}},
         {"Density", {"NAME=VALUE"}},
     };

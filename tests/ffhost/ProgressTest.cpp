@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Progress.h"
 
@@ -72,6 +73,41 @@ TEST(Progress, BarRedrawsInPlaceAtMostTenTimesASecond) {
     EXPECT_LE(Count(text, "\r"), 12);
     EXPECT_EQ(Count(text, "\n"), 1);                     // only the one that ends the bar
     EXPECT_NE(text.find("100/100"), std::string::npos);  // the last frame is always drawn
+}
+
+// The redraws of a bar, split at each carriage return.
+std::vector<std::string> Redraws(const std::string& text) {
+    std::vector<std::string> parts;
+    for (std::size_t at = text.find('\r'); at != std::string::npos;) {
+        const std::size_t next = text.find_first_of("\r\n", at + 1);
+        parts.push_back(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+        at = next != std::string::npos && text[next] == '\r' ? next : std::string::npos;
+    }
+    return parts;
+}
+
+TEST(Progress, ShorterBarCoversTheOldOneAndNarrowTerminalsGetNoWrap) {
+    for (int columns : {0, 30, 12}) {
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        double now = 0.0;
+        Progress progress(
+            stream, ProgressStyle::Bar, 100, [&now] { return now; }, columns);
+        now = 0.001;  // 1000 fps: a long rate
+        progress.Advance(1);
+        now = 10.0;  // 10 fps: a shorter one
+        progress.Advance(100);
+        progress.Finish();
+        const std::vector<std::string> redraws = Redraws(Contents(stream));
+        std::fclose(stream);
+        ASSERT_EQ(redraws.size(), 2u) << columns;
+        EXPECT_GE(redraws[1].size(), redraws[0].size()) << "stale characters stay visible: " << columns;
+        if (columns > 0) {
+            for (const std::string& line : redraws) EXPECT_LT(line.size(), std::size_t(columns)) << line;
+        }
+    }
+    EXPECT_EQ(FitToColumns("[####....]  5/10  2.0 fps  0:03 left", 20), "5/10  2.0 fps  0:03");
+    EXPECT_EQ(FitToColumns("[##..] 1/2", 0), "[##..] 1/2");
 }
 
 TEST(Progress, SilentWritesNothing) {

@@ -110,7 +110,8 @@ TEST_F(Render, PictureAndSequenceInputs) {
     const RunResult folder = RunFfhost(
         {"render", PluginPath(), "--input", Str("in"), "--frames", "9", "--output", Str("fromfolder")});
     ASSERT_EQ(folder.exitCode, 0) << folder.output;
-    EXPECT_NE(folder.output.find("the input has 3 frames"), std::string::npos) << folder.output;
+    EXPECT_NE(folder.output.find("the input ended after 3 frames; 9 were asked"), std::string::npos)
+        << folder.output;
     EXPECT_EQ(FramesIn(Path("fromfolder")).size(), 3u);
 }
 

@@ -1,5 +1,9 @@
 // Video out and back in through ffmpeg, when it is installed.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "FfhostRun.h"
 #include "System.h"
@@ -49,6 +53,90 @@ TEST_F(Video, GifKeepsItsOwnFormat) {
     ASSERT_TRUE(ProbeVideo(Str("loop.gif"), &info, &error)) << error;
     EXPECT_EQ(info.width, 64u);
     EXPECT_EQ(info.frames, 4);
+}
+
+// The alpha of every decoded pixel of a video, through ffmpeg with the decoder that keeps it.
+std::vector<std::uint8_t> DecodedAlpha(const std::string& path) {
+    VideoInfo info;
+    std::string error;
+    EXPECT_TRUE(ProbeVideo(path, &info, &error)) << error;
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin"};
+    if (info.codec == "vp9") command.insert(command.end(), {"-c:v", "libvpx-vp9"});
+    command.insert(command.end(), {"-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, &error);
+    std::vector<std::uint8_t> alpha;
+    if (!child) return alpha;
+    std::uint8_t pixel[4];
+    while (child->Read(pixel, 4) == 4) alpha.push_back(pixel[3]);
+    child->Finish();
+    return alpha;
+}
+
+TEST_F(Video, MovAndWebmKeepAlphaWithNoBackground) {
+    for (const char* name : {"overlay.mov", "overlay.webm"}) {
+        const RunResult run = RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--frames", "3", "--size", "65x37",
+                                         "-q", "--background", "none", "-o", Str(name)});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::vector<std::uint8_t> alpha = DecodedAlpha(Str(name));
+        ASSERT_EQ(alpha.size(), 3u * 65 * 37) << name;
+        const auto clear = std::count_if(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a < 8; });
+        const auto solid = std::count_if(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a > 247; });
+        // The demo's keyed person over a transparent background.
+        EXPECT_GT(clear, static_cast<long>(alpha.size() / 2)) << name;
+        EXPECT_GT(solid, 0) << name;
+
+        const RunResult back = RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--input", Str(name), "-o",
+                                          Str(std::string(name) + ".frames/")});
+        ASSERT_EQ(back.exitCode, 0) << back.output;
+        EXPECT_NE(back.output.find("65x37, 3 frames, 30 fps, has alpha"), std::string::npos) << back.output;
+    }
+}
+
+TEST_F(Video, ShortAndLongClipsAgainstFrames) {
+    ASSERT_EQ(RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--frames", "17", "--size", "64x36", "-q", "-o",
+                         Str("clip.mp4")})
+                  .exitCode,
+              0);
+    const RunResult shorter = RunFfhost(
+        {"render", FFHOST_FIXTURE_EFFECT, "--input", Str("clip.mp4"), "--frames", "40", "-o", Str("a/")});
+    ASSERT_EQ(shorter.exitCode, 0) << shorter.output;
+    EXPECT_NE(shorter.output.find("64x36, 17 frames, 30 fps, opaque"), std::string::npos) << shorter.output;
+    EXPECT_NE(shorter.output.find("the input ended after 17 frames; 40 were asked"), std::string::npos)
+        << shorter.output;
+
+    // Stopping the decoder early is not an error and prints nothing.
+    const RunResult longer = RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--input", Str("clip.mp4"),
+                                        "--frames", "3", "-q", "-o", Str("b/")});
+    EXPECT_EQ(longer.exitCode, 0);
+    EXPECT_EQ(longer.output, "");
+}
+
+TEST_F(Video, CtrlCFinishesAPlayableVideoAndSaysHowManyFrames) {
+    std::vector<std::string> argv = {FFHOST_PATH, "render", FFHOST_FIXTURE_EFFECT,
+                                     "--frames",  "100000", "--size",
+                                     "64x36",     "-o",     Str("long.mp4")};
+    std::string error;
+    auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
+    ASSERT_TRUE(child) << error;
+    // Wait until the encoder has written frames (a guard against a stuck run, not a timing check).
+    for (int i = 0; i < 600; ++i) {
+        std::error_code ignored;
+        if (std::filesystem::file_size(Path("long.mp4"), ignored) > 0 && !ignored) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(child->Interrupt());
+    std::string output;
+    char chunk[4096];
+    for (std::size_t got; (got = child->Read(chunk, sizeof chunk)) > 0;) output.append(chunk, got);
+    EXPECT_EQ(child->Finish(), 130) << output;
+    const std::size_t at = output.find("interrupted: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const int written = std::atoi(output.c_str() + at + std::strlen("interrupted: "));
+    EXPECT_GT(written, 0) << output;
+    EXPECT_NE(output.find(" of 100000 frames written to " + Str("long.mp4")), std::string::npos) << output;
+    VideoInfo info;
+    ASSERT_TRUE(ProbeVideo(Str("long.mp4"), &info, &error)) << error;
+    EXPECT_EQ(info.frames, written);
 }
 
 // Runs whether or not ffmpeg is installed: with a PATH that holds no ffmpeg, ffhost says so.

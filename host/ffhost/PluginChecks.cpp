@@ -1,0 +1,333 @@
+#include "PluginChecks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "FFGLValues.h"
+#include "InfoPrinter.h"
+#include "NumberText.h"
+
+namespace ffhost {
+namespace {
+
+constexpr std::size_t kDisplayTextBytes = 16;
+constexpr std::uint8_t kSentinel = 0x5A;
+constexpr std::size_t kProbeBuffer = 64;
+constexpr std::uint32_t kSide = 64;
+
+bool IsKnownParameterType(FFUInt32 type) {
+    static const FFUInt32 kTypes[] = {ff::TypeBoolean,
+                                      ff::TypeEvent,
+                                      ff::TypeRed,
+                                      ff::TypeGreen,
+                                      ff::TypeBlue,
+                                      5,
+                                      6,
+                                      ff::TypeStandard,
+                                      ff::TypeOption,
+                                      ff::TypeBuffer,
+                                      ff::TypeInteger,
+                                      ff::TypeFile,
+                                      ff::TypeText,
+                                      ff::TypeHue,
+                                      ff::TypeSaturation,
+                                      ff::TypeBrightness,
+                                      ff::TypeAlpha};
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+bool HoldsNumber(const host::ParameterDescription& parameter) {
+    return !parameter.IsText() && parameter.type != ff::TypeBuffer;
+}
+
+std::string Named(const host::ParameterDescription& parameter) {
+    return "parameter " + std::to_string(parameter.index) + " '" + parameter.internalName + "'";
+}
+
+std::string Shown(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "+inf" : "-inf";
+    return FormatNumber(value);
+}
+
+void CheckInfoRecord(const PluginInfoStruct& info, CheckResult* result) {
+    if (info.APIMajorVersion != 2) {
+        result->Note(Verdict::Fail, "API version " + std::to_string(info.APIMajorVersion) + "." +
+                                        std::to_string(info.APIMinorVersion) +
+                                        ": FFGL 2 hosts expect major version 2");
+    }
+    const bool printableId = std::all_of(std::begin(info.PluginUniqueID), std::end(info.PluginUniqueID),
+                                         [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (!printableId) result->Note(Verdict::Fail, "the unique ID is not 4 printable characters");
+    const char* name = info.PluginName;
+    const std::size_t length = host::TextFromPlugin(name, sizeof info.PluginName).size();
+    if (length == 0) result->Note(Verdict::Fail, "the name is empty");
+    if (length == sizeof info.PluginName) {
+        result->Note(Verdict::Warn,
+                     "the name fills all 16 bytes with no terminating zero; hosts that read it as "
+                     "text run past it");
+    }
+    if (info.PluginType > ff::TypeMixer)
+        result->Note(Verdict::Fail,
+                     "plug-in type " + std::to_string(info.PluginType) + " is none of 0, 1, 2");
+}
+
+// Calls code 51 with a buffer of sentinel bytes and a small maxToWrite; the plug-in may write
+// only the first maxToWrite bytes.
+std::string DisplayNameOverrun(const host::PluginInstance& instance, FFUInt32 index) {
+    for (FFUInt32 maxToWrite : {0u, 1u, 3u}) {
+        std::array<char, kProbeBuffer> buffer;
+        buffer.fill(static_cast<char>(kSentinel));
+        GetStringStruct query{index, {buffer.data(), maxToWrite}};
+        instance.Call(ff::GetParameterDisplayName, host::MixedPointer(&query));
+        for (std::size_t at = maxToWrite; at < buffer.size(); ++at) {
+            if (static_cast<std::uint8_t>(buffer[at]) != kSentinel) {
+                return "code 51 with maxToWrite " + std::to_string(maxToWrite) + " wrote byte " +
+                       std::to_string(at);
+            }
+        }
+    }
+    return {};
+}
+
+void CheckParameterMetadata(const host::ParameterDescription& p, CheckResult* result) {
+    if (!IsKnownParameterType(p.type)) {
+        result->Note(Verdict::Fail, Named(p) + ": type " + std::to_string(p.type) + " is not an FFGL type");
+        return;
+    }
+    if (!HoldsNumber(p)) return;
+    if (!std::isfinite(p.minimum) || !std::isfinite(p.maximum) || p.minimum > p.maximum) {
+        result->Note(Verdict::Fail, Named(p) + ": range " + Shown(p.minimum) + " .. " + Shown(p.maximum) +
+                                        " is not a finite range");
+        return;
+    }
+    if (p.type == ff::TypeOption) {
+        if (p.options.empty())
+            result->Note(Verdict::Fail, Named(p) + ": an option parameter with no elements");
+        for (std::size_t e = 0; e < p.options.size(); ++e) {
+            if (p.options[e].label.empty())
+                result->Note(Verdict::Fail, Named(p) + ": element " + std::to_string(e) + " has no name");
+        }
+        const bool defaultIsAnElement = std::any_of(
+            p.options.begin(), p.options.end(), [&p](const auto& o) { return o.value == p.defaultValue; });
+        if (!p.options.empty() && !defaultIsAnElement) {
+            result->Note(Verdict::Fail, Named(p) + ": default " + Shown(p.defaultValue) +
+                                            " is the value of none of its elements");
+        }
+        return;
+    }
+    if (!(p.defaultValue >= p.minimum && p.defaultValue <= p.maximum)) {
+        result->Note(Verdict::Fail, Named(p) + ": default " + Shown(p.defaultValue) +
+                                        " is outside its range " + Shown(p.minimum) + " .. " +
+                                        Shown(p.maximum));
+    }
+}
+
+// The values a parameter may hold: its range, or for an option the span of its elements' values.
+std::pair<float, float> ValidSpan(const host::ParameterDescription& p) {
+    if (p.type != ff::TypeOption || p.options.empty()) return {p.minimum, p.maximum};
+    const auto [low, high] = std::minmax_element(
+        p.options.begin(), p.options.end(), [](const auto& a, const auto& b) { return a.value < b.value; });
+    return {low->value, high->value};
+}
+
+// A value the plug-in holds after a bad set: NaN and infinity never, and inside the valid span.
+bool Acceptable(const host::ParameterDescription& p, float value) {
+    const auto [low, high] = ValidSpan(p);
+    const float slack = 1e-4f * std::max(1.0f, high - low);
+    return std::isfinite(value) && value >= low - slack && value <= high + slack;
+}
+
+std::vector<float> BadValues(const host::ParameterDescription& p) {
+    const auto [low, high] = ValidSpan(p);
+    const float span = std::max(1.0f, high - low);
+    return {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+            -std::numeric_limits<float>::infinity(), high + 10 * span, low - 10 * span};
+}
+
+FFMixed SetRaw(const host::PluginInstance& instance, FFUInt32 index, float value) {
+    SetParameterStruct change{index, host::MixedFloat(value)};
+    return instance.Call(ff::SetParameter, host::MixedPointer(&change));
+}
+
+}  // namespace
+
+CheckResult CheckIdentity(const ValidationTarget& target) {
+    CheckResult result{"identity", "identity and info structures (codes 0, 13, 34)", Verdict::Pass, {}};
+    const auto* info = static_cast<const PluginInfoStruct*>(
+        host::PointerOf(target.plugin->Call(ff::GetInfo, host::MixedUInt(0), nullptr)));
+    if (!info) {
+        result.Note(Verdict::Fail, "code 0 returned no information record");
+        return result;
+    }
+    CheckInfoRecord(*info, &result);
+    const host::PluginInfo& read = target.plugin->Info();
+    if (!host::PointerOf(target.plugin->Call(ff::GetExtendedInfo, host::MixedUInt(0), nullptr)))
+        result.Note(Verdict::Warn, "code 13 returned no extended information");
+    if (result.evidence.empty()) {
+        result.Note(Verdict::Pass, "'" + read.name + "', ID " + read.uniqueId + ", " +
+                                       PluginTypeName(read.type) + ", FFGL API " +
+                                       std::to_string(read.apiMajor) + "." + std::to_string(read.apiMinor) +
+                                       ", version " + std::to_string(read.pluginMajor) + "." +
+                                       std::to_string(read.pluginMinor));
+    }
+    return result;
+}
+
+CheckResult CheckParameters(const ValidationTarget& target) {
+    CheckResult result{
+        "parameters",
+        "parameter metadata: types, defaults in range, option elements, display names (code 51)",
+        Verdict::Pass,
+        {}};
+    const auto& parameters = target.plugin->Parameters();
+    for (const host::ParameterDescription& parameter : parameters) CheckParameterMetadata(parameter, &result);
+    std::string error;
+    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
+    if (!instance) {
+        result.Note(Verdict::Warn, "display names not checked: " + error);
+        return result;
+    }
+    for (const host::ParameterDescription& parameter : parameters) {
+        const std::string overrun = DisplayNameOverrun(*instance, parameter.index);
+        if (!overrun.empty()) result.Note(Verdict::Fail, Named(parameter) + ": " + overrun);
+    }
+    instance->Release(&error);
+    if (result.evidence.empty()) {
+        result.Note(Verdict::Pass, std::to_string(parameters.size()) +
+                                       " parameters: known types, defaults inside their ranges, named "
+                                       "option elements, display names within maxToWrite");
+    }
+    return result;
+}
+
+CheckResult CheckDisplayText(const ValidationTarget& target) {
+    CheckResult result{"display-text", "code 7 display text inside its 16-byte buffer", Verdict::Pass, {}};
+    std::string error;
+    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
+    if (!instance) {
+        result.Note(Verdict::Fail, error);
+        return result;
+    }
+    std::vector<std::string> unanswered;
+    for (const host::ParameterDescription& parameter : instance->Parameters()) {
+        if (!HoldsNumber(parameter)) continue;
+        const auto* text = static_cast<const char*>(
+            host::PointerOf(instance->Call(ff::GetParameterDisplay, host::MixedUInt(parameter.index))));
+        if (!text) {
+            unanswered.push_back(parameter.internalName);
+            continue;
+        }
+        if (host::TextFromPlugin(text, kDisplayTextBytes).size() == kDisplayTextBytes)
+            result.Note(Verdict::Fail, Named(parameter) + ": no terminating zero within 16 bytes");
+    }
+    instance->Release(&error);
+    if (!unanswered.empty()) {
+        std::string names;
+        for (const std::string& name : unanswered) names += (names.empty() ? "" : ", ") + name;
+        result.Note(Verdict::Warn, "code 7 answers nothing for " + names);
+    }
+    if (result.evidence.empty())
+        result.Note(Verdict::Pass, "every number parameter's text ends within 16 bytes");
+    return result;
+}
+
+CheckResult CheckValues(const ValidationTarget& target) {
+    CheckResult result{
+        "values", "NaN, infinite and out-of-range values refused or clamped", Verdict::Pass, {}};
+    std::string error;
+    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
+    if (!instance) {
+        result.Note(Verdict::Fail, error);
+        return result;
+    }
+    int tried = 0;
+    for (const host::ParameterDescription& parameter : instance->Parameters()) {
+        if (!HoldsNumber(parameter)) continue;
+        for (float bad : BadValues(parameter)) {
+            ++tried;
+            const bool taken = host::Succeeded(SetRaw(*instance, parameter.index, bad));
+            const float held =
+                host::FloatOf(instance->Call(ff::GetParameter, host::MixedUInt(parameter.index)));
+            if (!Acceptable(parameter, held)) {
+                result.Note(Verdict::Fail, Named(parameter) + ": after setting " + Shown(bad) + " (" +
+                                               (taken ? "accepted" : "refused") + ") it holds " +
+                                               Shown(held));
+            }
+        }
+        SetRaw(*instance, parameter.index, parameter.defaultValue);
+    }
+    instance->Release(&error);
+    if (result.evidence.empty()) {
+        result.Note(Verdict::Pass, std::to_string(tried) +
+                                       " bad values (NaN, +inf, -inf, far above and below the range): each "
+                                       "refused or clamped into the range");
+    }
+    return result;
+}
+
+CheckResult CheckBadCalls(const ValidationTarget& target) {
+    CheckResult result{"bad-calls",
+                       "unknown codes, missing instances and null inputs answered with FF_FAIL",
+                       Verdict::Pass,
+                       {}};
+    const host::Plugin& plugin = *target.plugin;
+    const auto expectFail = [&result](const std::string& what, FFMixed answer) {
+        if (answer.UIntValue != FF_FAIL) {
+            result.Note(Verdict::Fail,
+                        what + " answered " + std::to_string(answer.UIntValue) + ", not FF_FAIL");
+        }
+    };
+    const FFUInt32 unknownCodes[] = {1, 3, 11, 12, 14, 52, 99, 1000, 0x7FFFFFFFu};
+    for (FFUInt32 code : unknownCodes)
+        expectFail("code " + std::to_string(code) + " (unknown)",
+                   plugin.Call(code, host::MixedUInt(0), nullptr));
+
+    // Instance codes with no instance, each given a well-formed input.
+    const double time = 1.0;
+    const SetParameterStruct change{0, host::MixedFloat(0)};
+    const SetBeatinfoStruct beat{120, 0};
+    const FFGLViewportStruct viewport{0, 0, kSide, kSide};
+    const ProcessOpenGLStruct noFrame{0, nullptr, 0};
+    const std::pair<FFUInt32, FFMixed> withoutInstance[] = {
+        {ff::GetParameterDisplay, host::MixedUInt(0)},
+        {ff::SetParameter, host::MixedPointer(&change)},
+        {ff::GetParameter, host::MixedUInt(0)},
+        {ff::GetInputStatus, host::MixedUInt(0)},
+        {ff::ProcessOpenGL, host::MixedPointer(&noFrame)},
+        {ff::DeinstantiateGL, host::MixedUInt(0)},
+        {ff::SetTime, host::MixedPointer(&time)},
+        {ff::Resize, host::MixedPointer(&viewport)},
+        {ff::SetBeatInfo, host::MixedPointer(&beat)},
+    };
+    for (const auto& [code, input] : withoutInstance)
+        expectFail(std::string(host::FunctionCodeName(code)) + " without an instance",
+                   plugin.Call(code, input, nullptr));
+
+    std::string error;
+    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
+    if (!instance) {
+        result.Note(Verdict::Fail, "null inputs not checked: " + error);
+        return result;
+    }
+    for (FFUInt32 code : {ff::SetParameter, ff::ProcessOpenGL, ff::SetTime, ff::Resize, ff::SetBeatInfo,
+                          ff::GetParameterEvents, ff::GetParameterDisplayName}) {
+        expectFail(std::string(host::FunctionCodeName(code)) + " with a null input",
+                   instance->Call(code, host::MixedPointer(nullptr)));
+    }
+    expectFail(std::string(host::FunctionCodeName(ff::GetRange)) + " with a null input",
+               plugin.Call(ff::GetRange, host::MixedPointer(nullptr), nullptr));
+    instance->Release(&error);
+    if (result.evidence.empty()) {
+        result.Note(Verdict::Pass,
+                    "9 unknown codes, 9 instance codes without an instance and 8 null inputs: "
+                    "all FF_FAIL");
+    }
+    return result;
+}
+
+}  // namespace ffhost
