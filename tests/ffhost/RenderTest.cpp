@@ -65,9 +65,9 @@ TEST_F(Render, TwoRendersAreIdenticalByteForByte) {
 }
 
 TEST_F(Render, ContactSheetAndLastFrame) {
-    const RunResult run = RunFfhost({"render", PluginPath(), "--frames", "10", "--size", "120x68", "-q",
-                                     "--output", Str("last.png"), "--contact-sheet", Str("sheet.png"),
-                                     "--sheet-columns", "3", "--sheet-tiles", "5"});
+    const RunResult run =
+        RunFfhost({"render", PluginPath(), "--frames", "10", "--size", "120x68", "--output", Str("last.png"),
+                   "--contact-sheet", Str("sheet.png"), "--sheet-columns", "3", "--sheet-tiles", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("contact sheet: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("(5 frames, 3 x 2 grid)"), std::string::npos) << run.output;
