@@ -92,7 +92,7 @@ bool CheckOutputs(const RenderOptions& options, int* exitCode, std::string* erro
     if (existing.empty() || options.overwrite == Overwrite::Replace) return true;
     if (options.overwrite == Overwrite::Keep) {
         *exitCode = kExitFailure;
-        *error = ExistingText(existing) + " and -n (--no-overwrite) keeps it: nothing was rendered";
+        *error = ExistingText(existing) + " and -n (--no-overwrite) keeps what exists: nothing was rendered";
         return false;
     }
     *error = ExistingText(existing) + ": add -y (--overwrite) to replace " +

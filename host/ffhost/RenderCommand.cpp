@@ -104,9 +104,8 @@ std::string OpaqueInputHint(const std::vector<host::ParameterDescription>& param
         if (parameter.type != ff::TypeOption || parameter.displayName != "Mask Source") continue;
         for (const host::ParameterOption& option : parameter.options) {
             if (option.label.find("Luma") == std::string::npos) continue;
-            return "an opaque picture is all foreground to an alpha key; to key by brightness use --param "
-                   "\"" +
-                   parameter.displayName + "=" + option.label + "\"";
+            const std::string setting = "--param \"" + parameter.displayName + "=" + option.label + "\"";
+            return "an opaque picture is all foreground to an alpha key; to key by brightness use " + setting;
         }
     }
     return {};
