@@ -104,6 +104,9 @@ TEST_F(OutputSafety, PercentSignsInNamesAreOrdinaryAndJpegIsAStill) {
     EXPECT_EQ(jpeg.exitCode, 0) << jpeg.output;
     EXPECT_NE(jpeg.output.find("input: " + Str("photo.jpg") + ": 16x8, opaque"), std::string::npos)
         << jpeg.output;
+    EXPECT_NE(jpeg.output.find("the input is 16x8; --size 32x18 stretches it to another shape"),
+              std::string::npos)
+        << jpeg.output;
 }
 
 TEST_F(OutputSafety, OnlyTheOutputsOwnFolderIsCreatedAndSaidSo) {
