@@ -98,12 +98,16 @@ std::optional<Failure> ApplyParameterOptions(host::PluginInstance& instance,
 }
 
 // An effect that keys on alpha sees an opaque picture as all foreground. When the plug-in offers
-// a brightness key among its mask sources, the hint names the setting that uses it.
-std::string OpaqueInputHint(const std::vector<host::ParameterDescription>& parameters) {
-    for (const host::ParameterDescription& parameter : parameters) {
+// a brightness key among its mask sources and it is not chosen yet, the hint names the setting.
+std::string OpaqueInputHint(const host::PluginInstance& instance) {
+    for (const host::ParameterDescription& parameter : instance.Parameters()) {
         if (parameter.type != ff::TypeOption || parameter.displayName != "Mask Source") continue;
+        float current = 0.0f;
+        std::string error;
+        if (!instance.GetParameter(parameter.index, &current, &error)) return {};
         for (const host::ParameterOption& option : parameter.options) {
             if (option.label.find("Luma") == std::string::npos) continue;
+            if (option.value == current) return {};
             const std::string setting = "--param \"" + parameter.displayName + "=" + option.label + "\"";
             return "an opaque picture is all foreground to an alpha key; to key by brightness use " + setting;
         }
@@ -219,7 +223,7 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
     Say("input: " + DescribeInput(options_.input, *input_));
     if (!input_->HasAlpha()) {
-        const std::string hint = OpaqueInputHint(instance_->Parameters());
+        const std::string hint = OpaqueInputHint(*instance_);
         if (!hint.empty()) notes.push_back(hint);
     }
     for (const std::string& note : notes) Say("note: " + note);

@@ -13,6 +13,7 @@ struct ExitCase {
     std::vector<std::string> args;
     int exitCode;
     std::vector<std::string> mentions;
+    std::vector<std::string> absent = {};
 };
 
 class ExitCodes : public ScratchFolder, public testing::WithParamInterface<ExitCase> {};
@@ -42,6 +43,10 @@ TEST_P(ExitCodes, MatchTheCauseAndNameTheFix) {
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.output;
     for (const std::string& word : GetParam().mentions) {
         EXPECT_NE(run.output.find(word), std::string::npos) << "missing '" << word << "' in:\n" << run.output;
+    }
+    for (const std::string& word : GetParam().absent) {
+        EXPECT_EQ(run.output.find(word), std::string::npos) << "unwanted '" << word << "' in:\n"
+                                                            << run.output;
     }
 }
 
@@ -104,7 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"render", "PLUGIN", "--input", "@pictures/in.png", "--frames", "1", "--size", "64x36", "-o",
                   "@o.png"},
                  0,
-                 {"input: ", "16x8, opaque", "--param \"Mask Source=Luma Key\""}}),
+                 {"input: ", "16x8, opaque", "--param \"Mask Source=Luma Key\""}},
+        ExitCase{"opaqueAlreadyKeyed",
+                 {"render", "PLUGIN", "--input", "@pictures/in.png", "--frames", "1", "--size", "64x36", "-o",
+                  "@o.png", "--param", "Mask Source=Luma Key"},
+                 0,
+                 {"16x8, opaque", "rendered 1 frames"},
+                 {"to key by brightness"}}),
     [](const testing::TestParamInfo<ExitCase>& info) { return info.param.label; });
 
 TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {
