@@ -30,8 +30,9 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {missing, {"cannot load plug-in library '" + missing + "': "}},
-        {notALibrary, {"cannot load plug-in library '" + notALibrary + "': "}},
+        // Where the absolute form differs from the argument (Windows), the tried path follows.
+        {missing, {"cannot load plug-in library '" + missing + "'"}},
+        {notALibrary, {"cannot load plug-in library '" + notALibrary + "'"}},
         {ORV_HOST_FIXTURE_NO_EXPORTS, {ORV_HOST_FIXTURE_NO_EXPORTS, "does not export plugMain"}},
         {"", {"empty path"}},
     };
