@@ -1,0 +1,239 @@
+#include "DebrisDriver.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "BoundTextures.h"
+#include "DebrisClock.h"
+#include "DebrisMaterials.h"
+#include "DebrisShaders.h"
+#include "FieldShaders.h"
+#include "ffglex/ScopedBindings.h"
+
+namespace orv::fx::debris {
+namespace {
+
+struct Binding {
+    GLuint unit;
+    const char* sampler;
+    GLuint texture;
+};
+
+template <typename Uniforms>
+void DrawPass(const FrameInputs& inputs, ffglex::FFGLShader& program, std::initializer_list<Binding> textures,
+              Uniforms&& setUniforms) {
+    ffglex::ScopedShaderBinding use(program.GetGLID());
+    BoundTextures bound;
+    for (const Binding& binding : textures)
+        bound.Bind(program, binding.unit, binding.sampler, binding.texture);
+    setUniforms(program);
+    inputs.quad->Draw();
+}
+
+template <typename Uniforms>
+void DrawInto(const RenderTarget& target, const FrameInputs& inputs, ffglex::FFGLShader& program,
+              std::initializer_list<Binding> textures, Uniforms&& setUniforms) {
+    ffglex::ScopedFBOBinding framebuffer(target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    DrawPass(inputs, program, textures, setUniforms);
+}
+
+bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
+    return program.Compile(std::string(glsl::fullscreen_vert), std::string(fragment));
+}
+
+bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts) {
+    DebrisPrograms& p = state.programs;
+    if (p.AllReady()) return true;
+    if (state.compileFailed) return false;
+    if (Compile(p.simulation, texts.simulation) && Compile(p.render, texts.render) &&
+        Compile(p.atlas, texts.atlas) && Compile(p.tiles, texts.tiles)) {
+        return true;
+    }
+    p.ReleaseAll();
+    state.compileFailed = true;
+    return false;
+}
+
+bool PiecesComplete(const DebrisState& state) {
+    for (int slot = 0; slot < 2; ++slot) {
+        for (const RenderTarget& texture : state.pieces[slot]) {
+            if (!texture.Exists()) return false;
+        }
+        if (!state.atlas[slot].Exists()) return false;
+    }
+    return true;
+}
+
+// A set that failed part-way is made again whole, so every piece starts dead together.
+bool EnsurePieces(DebrisState& state) {
+    if (PiecesComplete(state)) return true;
+    for (int slot = 0; slot < 2; ++slot) {
+        for (RenderTarget& texture : state.pieces[slot]) {
+            if (!RemakeTarget(texture, kPieces, 1, GL_RGBA32F)) return false;
+        }
+        if (!RemakeTarget(state.atlas[slot], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        for (const RenderTarget& texture : state.pieces[slot]) ClearTarget(texture);
+        ClearTarget(state.atlas[slot]);
+    }
+    state.index = 0;
+    return true;
+}
+
+int TileCount(int pixels) { return (pixels + kTileSize - 1) / kTileSize; }
+
+bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) {
+    if (viewportWidth <= 0 || viewportHeight <= 0) return false;
+    const int width = TileCount(viewportWidth);
+    const int height = TileCount(viewportHeight);
+    if (state.tiles.Exists() && state.tiles.width == width && state.tiles.height == height) return true;
+    return RemakeTarget(state.tiles, width, height, GL_RGBA32F);
+}
+
+const Material& RowOf(const FrameInputs& inputs) {
+    return kMaterials[std::clamp(inputs.materialRow, 0, kMaterialCount - 1)];
+}
+
+void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs) {
+    p.Set("viewSize", static_cast<float>(inputs.hostViewport[2]), static_cast<float>(inputs.hostViewport[3]));
+    p.Set("tileSize", static_cast<float>(kTileSize));
+}
+
+}  // namespace
+
+const ShaderTexts& BuiltInShaders() {
+    static const ShaderTexts texts{glsl::debris_sim_frag, glsl::debris_render_frag, glsl::debris_atlas_frag,
+                                   glsl::debris_tiles_frag};
+    return texts;
+}
+
+bool SetUp(DebrisState& state, int renderWidth, int renderHeight, int viewportWidth, int viewportHeight,
+           const ShaderTexts& texts) {
+    if (renderWidth <= 0 || renderHeight <= 0) return false;
+    if (!EnsurePrograms(state, texts)) return false;
+    if (!AcquirePooled(state.effectImage, renderWidth, renderHeight)) return false;
+    if (!EnsurePieces(state)) return false;
+    if (!EnsureTileLists(state, viewportWidth, viewportHeight)) return false;
+    state.width = renderWidth;
+    state.height = renderHeight;
+    return true;
+}
+
+FrameClock AdvanceClock(DebrisState& state, float dt, float aspect) {
+    state.ptime = NextParticleTime(state.ptime, dt);
+    state.frameCount += 1;
+    return {aspect, state.ptime, SeedForFrame(state.frameCount)};
+}
+
+void Simulate(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock) {
+    const Material& m = RowOf(inputs);
+    const float collide = inputs.collide * m.mCollide;
+    for (int stage = 0; stage < kStateTextures; ++stage) {
+        DrawInto(state.Next(stage), inputs, state.programs.simulation,
+                 {{0, "fxTex", inputs.effectImage},
+                  {1, "s0Tex", state.Current(0).texture},
+                  {2, "s1Tex", state.Current(1).texture},
+                  {3, "s2Tex", state.Current(2).texture},
+                  {4, "physTex", inputs.physField},
+                  {5, "fieldTex", inputs.maskField},
+                  {6, "motionTex", inputs.motionField},
+                  {7, "s3Tex", state.Current(3).texture}},
+                 [&](ffglex::FFGLShader& p) {
+                     p.Set("useMotion", inputs.useMotion ? 1.0f : 0.0f);
+                     p.Set("mSizeBy", m.mSizeBy);
+                     p.Set("mRest", m.mRest);
+                     p.Set("mFric", m.mFric);
+                     p.Set("mCollide", collide);
+                     p.Set("mFloor", inputs.ground);
+                     p.Set("dt", inputs.dt);
+                     p.Set("amount", inputs.amount);
+                     p.Set("inertia", inputs.inertia);
+                     p.Set("seed", clock.seed);
+                     p.Set("stage", static_cast<float>(stage));
+                     p.Set("aspect", clock.aspect);
+                     p.Set("mG", m.mG);
+                     p.Set("mTau", m.mTau);
+                     p.Set("mInherit", m.mInherit);
+                     p.Set("mPop", m.mPop);
+                     p.Set("mSpin", m.mSpin);
+                     p.Set("mLife", m.mLife);
+                     p.Set("mSizeMin", m.mSizeMin);
+                     p.Set("mSizeMax", m.mSizeMax);
+                     p.Set("mSpawn", m.mSpawn);
+                     p.Set("mDrip", m.mDrip);
+                     p.Set("mTurb", m.mTurb);
+                 });
+    }
+}
+
+void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock) {
+    DrawInto(state.atlas[state.index ^ 1u], inputs, state.programs.atlas,
+             {{0, "fxTex", inputs.effectImage},
+              {1, "prevAtlas", state.atlas[state.index].texture},
+              {2, "s0Tex", state.Next(0).texture},
+              {3, "s2Tex", state.Next(2).texture}},
+             [&](ffglex::FFGLShader& p) { p.Set("aspect", clock.aspect); });
+}
+
+void Flip(DebrisState& state) { state.index ^= 1u; }
+
+void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock) {
+    const Material& m = RowOf(inputs);
+    DrawInto(state.tiles, inputs, state.programs.tiles,
+             {{0, "s0Tex", state.Current(0).texture},
+              {1, "s1Tex", state.Current(1).texture},
+              {2, "s2Tex", state.Current(2).texture},
+              {3, "s3Tex", state.Current(3).texture}},
+             [&](ffglex::FFGLShader& p) {
+                 SetViewUniforms(p, inputs);
+                 p.Set("aspect", clock.aspect);
+                 p.Set("lastDt", inputs.dt);
+                 p.Set("mStretch", m.mStretch);
+                 p.Set("mExpand", m.mExpand);
+                 p.Set("mFlutA", m.mFlutA);
+             });
+}
+
+void DrawPieces(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock, GLuint tileLists) {
+    const Material& m = RowOf(inputs);
+    glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
+               inputs.hostViewport[3]);
+    DrawPass(inputs, state.programs.render,
+             {{0, "fxTex", inputs.effectImage},
+              {1, "atlasTex", state.atlas[state.index].texture},
+              {2, "s0Tex", state.Current(0).texture},
+              {3, "s1Tex", state.Current(1).texture},
+              {4, "s2Tex", state.Current(2).texture},
+              {5, "s3Tex", state.Current(3).texture},
+              {6, "tileTex", tileLists}},
+             [&](ffglex::FFGLShader& p) {
+                 SetViewUniforms(p, inputs);
+                 p.Set("lastDt", inputs.dt);
+                 p.Set("aspect", clock.aspect);
+                 p.Set("ptime", clock.ptime);
+                 p.Set("mLife", m.mLife);
+                 p.Set("mStretch", m.mStretch);
+                 p.Set("mExpand", m.mExpand);
+                 p.Set("mTwinkle", m.mTwinkle);
+                 p.Set("mAdditive", m.mAdditive);
+                 p.Set("mQuant", m.mQuant);
+                 p.Set("mFlutA", m.mFlutA);
+                 p.Set("mFlutW", m.mFlutW);
+                 p.Set("mShape", m.mShape);
+             });
+}
+
+void RunBlock(DebrisState& state, const FrameInputs& inputs) {
+    const RenderTarget& image = state.effectImage.Target();
+    const FrameClock clock = AdvanceClock(state, inputs.dt, ImageAspect(image.width, image.height));
+    Simulate(state, inputs, clock);
+    CaptureAtlas(state, inputs, clock);
+    Flip(state);
+    ListPiecesPerTile(state, inputs, clock);
+    DrawPieces(state, inputs, clock, state.tiles.texture);
+}
+
+}  // namespace orv::fx::debris

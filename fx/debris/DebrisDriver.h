@@ -1,0 +1,71 @@
+// The debris system's side on the processor: the set-up for a render size and the per-frame
+// block of four simulation passes, the atlas pass and the render pass. The frame pipeline asks
+// SetUp whether debris runs in a frame, draws its main pass into the effect image target, and
+// then runs the block.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <string_view>
+
+#include "DebrisState.h"
+#include "ffglex/FFGLScreenQuad.h"
+
+namespace orv::fx::debris {
+
+// Fragment texts of the four programs, each drawn with the full-screen vertex program.
+struct ShaderTexts {
+    std::string_view simulation;
+    std::string_view render;
+    std::string_view atlas;
+    std::string_view tiles;
+};
+const ShaderTexts& BuiltInShaders();
+
+// Compiles the programs on first need (not again after a failure until ReleaseDebrisGL), takes
+// the effect image target of the render size from the pool, creates and clears the state and
+// atlas pairs when any of them is missing, and sizes the tile lists to the host viewport.
+// False when debris cannot run in this frame; the frame then draws without it.
+bool SetUp(DebrisState& state, int renderWidth, int renderHeight, int viewportWidth, int viewportHeight,
+           const ShaderTexts& texts = BuiltInShaders());
+
+// What the debris passes read of the frame.
+struct FrameInputs {
+    GLuint effectImage = 0;  // premultiplied main-pass result
+    GLuint maskField = 0;
+    GLuint physField = 0;
+    GLuint motionField = 0;  // the mask field again when the effect has no motion field
+    bool useMotion = false;
+    float amount = 0.0f;   // "Debris"
+    float collide = 1.0f;  // "Collide"
+    float ground = 1.0f;   // "Ground"
+    float inertia = 1.0f;  // "Inertia"
+    int materialRow = 0;
+    float dt = 1.0f / 60.0f;  // the frame interval
+    GLint hostViewport[4] = {0, 0, 0, 0};
+    const ffglex::FFGLScreenQuad* quad = nullptr;
+};
+
+// The values one debris frame hands to every pass.
+struct FrameClock {
+    float aspect;
+    float ptime;
+    float seed;
+};
+
+// Advances the particle clock and the frame count.
+FrameClock AdvanceClock(DebrisState& state, float dt, float aspect);
+
+// The block, in order: clock, simulation, atlas, flip, tile lists, render into the framebuffer
+// bound on entry at the host viewport. Leaves GL state as it found it.
+void RunBlock(DebrisState& state, const FrameInputs& inputs);
+
+// The passes of the block one by one.
+void Simulate(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock);
+void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock);
+void Flip(DebrisState& state);
+void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock);
+// Draws into the bound framebuffer at the host viewport, walking the pieces `tileLists` names.
+void DrawPieces(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock, GLuint tileLists);
+
+}  // namespace orv::fx::debris

@@ -1,0 +1,25 @@
+#include "DebrisState.h"
+
+namespace orv::fx::debris {
+
+void DebrisPrograms::ReleaseAll() {
+    for (ffglex::FFGLShader* program : {&simulation, &render, &atlas, &tiles}) program->FreeGLResources();
+}
+
+void ReleaseDebrisGL(DebrisState& state) {
+    state.programs.ReleaseAll();
+    for (auto& slot : state.pieces) {
+        for (RenderTarget& texture : slot) ReleaseTarget(texture);
+    }
+    for (RenderTarget& atlas : state.atlas) ReleaseTarget(atlas);
+    ReleaseTarget(state.tiles);
+    ReleasePooled(state.effectImage);
+    state.index = 0;
+    state.frameCount = 0;
+    state.ptime = 0.0f;
+    state.width = 0;
+    state.height = 0;
+    state.compileFailed = false;
+}
+
+}  // namespace orv::fx::debris

@@ -1,0 +1,55 @@
+// Everything the debris system of one instance keeps from frame to frame: its programs, the
+// piece state and atlas pairs, the per-tile piece lists, the effect image target, its counters
+// and sizes.
+#pragma once
+
+#include <cstdint>
+
+#include "RenderTarget.h"
+#include "TargetPool.h"
+#include "ffglex/FFGLShader.h"
+
+namespace orv::fx::debris {
+
+constexpr int kPieces = 96;
+constexpr int kStateTextures = 4;  // s0Tex to s3Tex, one texel per piece
+constexpr int kAtlasWidth = 384;   // 12 cells of 32 texels
+constexpr int kAtlasHeight = 256;  // 8 cells of 32 texels
+constexpr int kTileSize = 16;      // output pixels per side of one culling tile
+
+struct DebrisPrograms {
+    ffglex::FFGLShader simulation;
+    ffglex::FFGLShader render;
+    ffglex::FFGLShader atlas;
+    ffglex::FFGLShader tiles;
+
+    bool AllReady() const {
+        return simulation.IsReady() && render.IsReady() && atlas.IsReady() && tiles.IsReady();
+    }
+    void ReleaseAll();
+};
+
+struct DebrisState {
+    DebrisPrograms programs;
+    // Slot `index` holds the current state and atlas; a frame writes the other slot and flips.
+    RenderTarget pieces[2][kStateTextures];
+    RenderTarget atlas[2];
+    std::uint8_t index = 0;
+    RenderTarget tiles;      // one texel per tile of the host viewport
+    PoolHandle effectImage;  // receives the main pass while debris is on
+
+    std::uint64_t frameCount = 0;  // debris frames only
+    float ptime = 0.0f;            // particle clock, seconds, wraps at 4096
+    int width = 0;                 // render size of the last successful set-up; 0 before
+    int height = 0;
+    bool compileFailed = false;  // debris stays off until the next GL initialisation
+
+    const RenderTarget& Current(int texture) const { return pieces[index][texture]; }
+    const RenderTarget& Next(int texture) const { return pieces[index ^ 1u][texture]; }
+};
+
+// Releases programs, textures and the pool handle and forgets sizes, counters and the
+// compile-failure flag: the next GL initialisation starts with every piece dead.
+void ReleaseDebrisGL(DebrisState& state);
+
+}  // namespace orv::fx::debris
