@@ -183,9 +183,15 @@ TEST(HostContract, EveryFramePathHandsBackTheDefaultState) {
         float value;
     };
     const Path paths[] = {
-        {"first frame makes the field grid", nullptr, 0}, {"direct", nullptr, 0},
-        {"scaled with blit", "Render_Scale", 3},          {"motion reveal", "Motion_Mode", 1},
-        {"full frame without stabiliser", "Scope", 0},    {"3D relief", "Studio_3D", 1},
+        {"first frame makes the field grid", nullptr, 0},
+        {"direct", nullptr, 0},
+        {"scaled with blit", "Render_Scale", 3},
+        {"motion reveal", "Motion_Mode", 1},
+        {"full frame without stabiliser", "Scope", 0},
+        {"3D relief", "Studio_3D", 1},
+        {"debris over the scaled size", "Material", 9},
+        {"debris at full size", "Render_Scale", 1},
+        {"debris off again", "Material", 0},
     };
     double time = 0.0;
     for (const Path& path : paths) {

@@ -46,6 +46,12 @@ ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) : fullMain_(recipe.fullMainP
     if (recipe.pastFrames > 0) EnableHistory(recipe.pastFrames);
     if (recipe.pre) EnablePre(0.5f, 1036800.0, recipe.preFixedWidth, recipe.preFixedHeight);
     if (recipe.state) EnableState(1.0f, recipe.stateIterations);
+    if (recipe.brokenDebris) {
+        static const orv::fx::debris::ShaderTexts broken = {
+            "#version 410 core\nvoid main() { undefinedDebris; }\n", orv::fx::debris::BuiltInShaders().render,
+            orv::fx::debris::BuiltInShaders().atlas, orv::fx::debris::BuiltInShaders().tiles};
+        UseDebrisShaders(broken);
+    }
     SetupEffect(recipe.shader, recipe.make3D, 0, recipe.maskKind);
 }
 
