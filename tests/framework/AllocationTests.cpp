@@ -45,7 +45,7 @@ TEST(SteadyFrames, AllocateNothing) {
         float value;
     };
     for (const Case& c : {Case{"direct", nullptr, 0}, Case{"scaled with blit", "Render_Scale", 3},
-                          Case{"motion reveal", "Motion_Mode", 1}}) {
+                          Case{"motion reveal", "Motion_Mode", 1}, Case{"debris", "Material", 9}}) {
         InProcessHost host(160, 90);
         ASSERT_TRUE(host.Ready());
         ProbeRecipe recipe;
