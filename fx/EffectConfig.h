@@ -2,6 +2,8 @@
 // Fixed once SetupEffect has run.
 #pragma once
 
+#include "DebrisShaderTexts.h"
+
 namespace orv::fx {
 
 struct EffectConfig {
@@ -22,6 +24,7 @@ struct EffectConfig {
     double prePixelBudget = 1036800.0;
     int preFixedWidth = 0;
     int preFixedHeight = 0;
+    debris::ShaderTexts debrisShaders = debris::BuiltInShaders();
 };
 
 }  // namespace orv::fx

@@ -40,6 +40,8 @@ protected:
     void EnableBrand() { config_.brand = true; }
     // The file name compile messages give the effect's source by; "effect.glsl" unless set.
     void SetSourceName(std::string name) { sourceName_ = std::move(name); }
+    // Replaces the debris programs' fragment texts; the texts must outlive the effect.
+    void UseDebrisShaders(const orv::fx::debris::ShaderTexts& texts) { config_.debrisShaders = texts; }
 
     // Last call of an effect's constructor. maskKind: 0 person by alpha, 1 person by luma key,
     // 2 full frame; autoDebrisMaterial is clamped to 0..9.

@@ -24,7 +24,11 @@ bool HasSize(const RenderTarget& target, int width, int height) {
 }  // namespace
 
 FramePipeline::FramePipeline(FrameContext& context, const ProcessOpenGLStruct& frame)
-    : context_(context), state_(context.state), frame_(frame), memory_(context, values_) {}
+    : context_(context),
+      state_(context.state),
+      frame_(frame),
+      memory_(context, values_),
+      debris_(context, values_) {}
 
 void FramePipeline::BeginSection(const char* label) {
     PassTimer::SectionStart(PassTimer::SectionIndex(label));
@@ -76,6 +80,7 @@ FFResult FramePipeline::Run() {
     BeginSection("blit");
     RunBlitSection();
     BeginSection("debris");
+    debris_.Run();
     markers_.End();
 
     values_.SetHostViewport();
@@ -329,9 +334,11 @@ const RenderTarget* FramePipeline::ScaledTarget() {
     return &state_.scaled.Target();
 }
 
-// "main": the effect's own program, into the host framebuffer or the scaled render target.
+// "main": the effect's own program, into the host framebuffer, the scaled render target or the
+// effect image target that the debris passes draw over.
 void FramePipeline::RunMainSection() {
-    const RenderTarget* offscreen = ScaledTarget();
+    const RenderTarget* effectImage = debris_.EffectImageTarget();
+    const RenderTarget* offscreen = effectImage != nullptr ? effectImage : ScaledTarget();
     std::optional<ffglex::ScopedFBOBinding> framebuffer;
     if (offscreen != nullptr) {
         ClearTarget(*offscreen);
@@ -369,7 +376,7 @@ void FramePipeline::RunMainSection() {
     DrawQuad(context_.quad);
     hooks.OnAfterMainDraw();
     if (config.brand) hooks.OnBrandAfterDraw();
-    drewScaled_ = offscreen != nullptr;
+    drewScaled_ = offscreen != nullptr && effectImage == nullptr;
 }
 
 // "blit": the scaled render target stretched over the host viewport.

@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include "DebrisSection.h"
 #include "FFGLTypes.h"
 #include "FrameContext.h"
 #include "FrameValues.h"
@@ -47,6 +48,8 @@ private:
     FrameValues values_;
     MemoryPasses memory_;
     SectionMarkers markers_;
+    DebrisSection debris_;
+
     float follow_ = 0.0f;  // ce: how much of a small change the stabilisers follow per frame
     bool revealRan_ = false;
     bool drewScaled_ = false;

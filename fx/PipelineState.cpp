@@ -17,8 +17,8 @@ void ReleasePipelineGL(PipelineState& state) {
     ReleaseTarget(state.blurTemp);
     ReleaseTarget(state.inertiaField);
     ReleasePooled(state.scaled);
-    ReleasePooled(state.effectImage);
     ReleaseMemoryGL(state.memory);
+    debris::ReleaseDebrisGL(state.debris);
 
     state.warmUp = WarmUpCounters();
     state.clock = FrameClock();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "DebrisState.h"
 #include "MemoryState.h"
 #include "RenderTarget.h"
 #include "TargetPool.h"
@@ -72,12 +73,12 @@ struct PipelineState {
     PhysicsPair physics;
     RenderTarget inertiaField;
     PoolHandle scaled;
-    PoolHandle effectImage;
 
     WarmUpCounters warmUp;
     FrameClock clock;
     BarClock bar;
     MemoryState memory;
+    debris::DebrisState debris;
 };
 
 // Releases every target and pool handle and resets counters and clocks, so that the next GL

@@ -9,23 +9,19 @@
 #include "DebrisMaterials.h"
 #include "DebrisShaders.h"
 #include "FieldShaders.h"
+#include "PassDraw.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace orv::fx::debris {
 namespace {
 
-struct Binding {
-    GLuint unit;
-    const char* sampler;
-    GLuint texture;
-};
-
+// The render pass draws into whatever framebuffer the host bound, at the viewport already set.
 template <typename Uniforms>
-void DrawPass(const FrameInputs& inputs, ffglex::FFGLShader& program, std::initializer_list<Binding> textures,
-              Uniforms&& setUniforms) {
+void DrawOverBound(const FrameInputs& inputs, ffglex::FFGLShader& program,
+                   std::initializer_list<TextureBinding> textures, Uniforms&& setUniforms) {
     ffglex::ScopedShaderBinding use(program.GetGLID());
     BoundTextures bound;
-    for (const Binding& binding : textures)
+    for (const TextureBinding& binding : textures)
         bound.Bind(program, binding.unit, binding.sampler, binding.texture);
     setUniforms(program);
     inputs.quad->Draw();
@@ -33,10 +29,8 @@ void DrawPass(const FrameInputs& inputs, ffglex::FFGLShader& program, std::initi
 
 template <typename Uniforms>
 void DrawInto(const RenderTarget& target, const FrameInputs& inputs, ffglex::FFGLShader& program,
-              std::initializer_list<Binding> textures, Uniforms&& setUniforms) {
-    ffglex::ScopedFBOBinding framebuffer(target.framebuffer);
-    glViewport(0, 0, target.width, target.height);
-    DrawPass(inputs, program, textures, setUniforms);
+              std::initializer_list<TextureBinding> textures, Uniforms&& setUniforms) {
+    DrawPass(*inputs.quad, target, program, textures, setUniforms);
 }
 
 bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
@@ -122,13 +116,13 @@ bool SetUp(DebrisState& state, int renderWidth, int renderHeight, int viewportWi
     return true;
 }
 
-FrameClock AdvanceClock(DebrisState& state, float dt, float aspect) {
+PassConstants AdvanceClock(DebrisState& state, float dt, float aspect) {
     state.ptime = NextParticleTime(state.ptime, dt);
     state.frameCount += 1;
     return {aspect, state.ptime, SeedForFrame(state.frameCount)};
 }
 
-void Simulate(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock) {
+void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     const Material& m = RowOf(inputs);
     const float collide = inputs.collide * m.mCollide;
     for (int stage = 0; stage < kStateTextures; ++stage) {
@@ -169,7 +163,7 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const FrameClock& c
     }
 }
 
-void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock) {
+void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     DrawInto(state.atlas[state.index ^ 1u], inputs, state.programs.atlas,
              {{0, "fxTex", inputs.effectImage},
               {1, "prevAtlas", state.atlas[state.index].texture},
@@ -180,7 +174,7 @@ void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const FrameCloc
 
 void Flip(DebrisState& state) { state.index ^= 1u; }
 
-void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock) {
+void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     const Material& m = RowOf(inputs);
     DrawInto(state.tiles, inputs, state.programs.tiles,
              {{0, "s0Tex", state.Current(0).texture},
@@ -197,38 +191,38 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Fram
              });
 }
 
-void DrawPieces(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock, GLuint tileLists) {
+void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock, GLuint tileLists) {
     const Material& m = RowOf(inputs);
     glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
                inputs.hostViewport[3]);
-    DrawPass(inputs, state.programs.render,
-             {{0, "fxTex", inputs.effectImage},
-              {1, "atlasTex", state.atlas[state.index].texture},
-              {2, "s0Tex", state.Current(0).texture},
-              {3, "s1Tex", state.Current(1).texture},
-              {4, "s2Tex", state.Current(2).texture},
-              {5, "s3Tex", state.Current(3).texture},
-              {6, "tileTex", tileLists}},
-             [&](ffglex::FFGLShader& p) {
-                 SetViewUniforms(p, inputs);
-                 p.Set("lastDt", inputs.dt);
-                 p.Set("aspect", clock.aspect);
-                 p.Set("ptime", clock.ptime);
-                 p.Set("mLife", m.mLife);
-                 p.Set("mStretch", m.mStretch);
-                 p.Set("mExpand", m.mExpand);
-                 p.Set("mTwinkle", m.mTwinkle);
-                 p.Set("mAdditive", m.mAdditive);
-                 p.Set("mQuant", m.mQuant);
-                 p.Set("mFlutA", m.mFlutA);
-                 p.Set("mFlutW", m.mFlutW);
-                 p.Set("mShape", m.mShape);
-             });
+    DrawOverBound(inputs, state.programs.render,
+                  {{0, "fxTex", inputs.effectImage},
+                   {1, "atlasTex", state.atlas[state.index].texture},
+                   {2, "s0Tex", state.Current(0).texture},
+                   {3, "s1Tex", state.Current(1).texture},
+                   {4, "s2Tex", state.Current(2).texture},
+                   {5, "s3Tex", state.Current(3).texture},
+                   {6, "tileTex", tileLists}},
+                  [&](ffglex::FFGLShader& p) {
+                      SetViewUniforms(p, inputs);
+                      p.Set("lastDt", inputs.dt);
+                      p.Set("aspect", clock.aspect);
+                      p.Set("ptime", clock.ptime);
+                      p.Set("mLife", m.mLife);
+                      p.Set("mStretch", m.mStretch);
+                      p.Set("mExpand", m.mExpand);
+                      p.Set("mTwinkle", m.mTwinkle);
+                      p.Set("mAdditive", m.mAdditive);
+                      p.Set("mQuant", m.mQuant);
+                      p.Set("mFlutA", m.mFlutA);
+                      p.Set("mFlutW", m.mFlutW);
+                      p.Set("mShape", m.mShape);
+                  });
 }
 
 void RunBlock(DebrisState& state, const FrameInputs& inputs) {
     const RenderTarget& image = state.effectImage.Target();
-    const FrameClock clock = AdvanceClock(state, inputs.dt, ImageAspect(image.width, image.height));
+    const PassConstants clock = AdvanceClock(state, inputs.dt, ImageAspect(image.width, image.height));
     Simulate(state, inputs, clock);
     CaptureAtlas(state, inputs, clock);
     Flip(state);

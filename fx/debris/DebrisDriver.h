@@ -6,21 +6,11 @@
 
 #include <GL/glew.h>
 
-#include <string_view>
-
+#include "DebrisShaderTexts.h"
 #include "DebrisState.h"
 #include "ffglex/FFGLScreenQuad.h"
 
 namespace orv::fx::debris {
-
-// Fragment texts of the four programs, each drawn with the full-screen vertex program.
-struct ShaderTexts {
-    std::string_view simulation;
-    std::string_view render;
-    std::string_view atlas;
-    std::string_view tiles;
-};
-const ShaderTexts& BuiltInShaders();
 
 // Compiles the programs on first need (not again after a failure until ReleaseDebrisGL), takes
 // the effect image target of the render size from the pool, creates and clears the state and
@@ -47,25 +37,25 @@ struct FrameInputs {
 };
 
 // The values one debris frame hands to every pass.
-struct FrameClock {
+struct PassConstants {
     float aspect;
     float ptime;
     float seed;
 };
 
 // Advances the particle clock and the frame count.
-FrameClock AdvanceClock(DebrisState& state, float dt, float aspect);
+PassConstants AdvanceClock(DebrisState& state, float dt, float aspect);
 
 // The block, in order: clock, simulation, atlas, flip, tile lists, render into the framebuffer
 // bound on entry at the host viewport. Leaves GL state as it found it.
 void RunBlock(DebrisState& state, const FrameInputs& inputs);
 
 // The passes of the block one by one.
-void Simulate(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock);
-void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock);
+void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
+void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
 void Flip(DebrisState& state);
-void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock);
+void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
 // Draws into the bound framebuffer at the host viewport, walking the pieces `tileLists` names.
-void DrawPieces(DebrisState& state, const FrameInputs& inputs, const FrameClock& clock, GLuint tileLists);
+void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock, GLuint tileLists);
 
 }  // namespace orv::fx::debris

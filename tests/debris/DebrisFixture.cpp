@@ -82,7 +82,7 @@ std::vector<Piece> DebrisTest::ReadPieces() const {
 std::vector<Piece> DebrisTest::Step(const debris::FrameInputs& inputs) {
     glViewport(0, 0, 1, 1);
     contract_.CaptureBefore();
-    const debris::FrameClock clock = debris::AdvanceClock(state_, inputs.dt, 16.0f / 9.0f);
+    const debris::PassConstants clock = debris::AdvanceClock(state_, inputs.dt, 16.0f / 9.0f);
     debris::Simulate(state_, inputs, clock);
     debris::CaptureAtlas(state_, inputs, clock);
     debris::Flip(state_);
@@ -113,7 +113,7 @@ testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int widt
     // Every piece listed on every tile: the walk over all 96 pieces in index order.
     const auto everyPiece = harness_->Fill(state_.tiles.width, state_.tiles.height, 16777215.0f, 16777215.0f,
                                            16777215.0f, 16777215.0f);
-    const debris::FrameClock clock{16.0f / 9.0f, ptime_, 1.0f};
+    const debris::PassConstants clock{16.0f / 9.0f, ptime_, 1.0f};
     {
         ffglex::ScopedFBOBinding framebuffer(out.framebuffer);
         glViewport(0, 0, width, height);
