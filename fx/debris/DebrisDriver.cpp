@@ -27,12 +27,6 @@ void DrawOverBound(const FrameInputs& inputs, ffglex::FFGLShader& program,
     inputs.quad->Draw();
 }
 
-template <typename Uniforms>
-void DrawInto(const RenderTarget& target, const FrameInputs& inputs, ffglex::FFGLShader& program,
-              std::initializer_list<TextureBinding> textures, Uniforms&& setUniforms) {
-    DrawPass(*inputs.quad, target, program, textures, setUniforms);
-}
-
 bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
     return program.Compile(std::string(glsl::fullscreen_vert), std::string(fragment));
 }
@@ -126,7 +120,7 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
     const Material& m = RowOf(inputs);
     const float collide = inputs.collide * m.mCollide;
     for (int stage = 0; stage < kStateTextures; ++stage) {
-        DrawInto(state.Next(stage), inputs, state.programs.simulation,
+        DrawPass(*inputs.quad, state.Next(stage), state.programs.simulation,
                  {{0, "fxTex", inputs.effectImage},
                   {1, "s0Tex", state.Current(0).texture},
                   {2, "s1Tex", state.Current(1).texture},
@@ -164,7 +158,7 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
 }
 
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
-    DrawInto(state.atlas[state.index ^ 1u], inputs, state.programs.atlas,
+    DrawPass(*inputs.quad, state.atlas[state.index ^ 1u], state.programs.atlas,
              {{0, "fxTex", inputs.effectImage},
               {1, "prevAtlas", state.atlas[state.index].texture},
               {2, "s0Tex", state.Next(0).texture},
@@ -176,7 +170,7 @@ void Flip(DebrisState& state) { state.index ^= 1u; }
 
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     const Material& m = RowOf(inputs);
-    DrawInto(state.tiles, inputs, state.programs.tiles,
+    DrawPass(*inputs.quad, state.tiles, state.programs.tiles,
              {{0, "s0Tex", state.Current(0).texture},
               {1, "s1Tex", state.Current(1).texture},
               {2, "s2Tex", state.Current(2).texture},
