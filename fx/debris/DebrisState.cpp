@@ -22,4 +22,15 @@ void ReleaseDebrisGL(DebrisState& state) {
     state.compileFailed = false;
 }
 
+bool NothingHeld(const DebrisState& state) {
+    const DebrisPrograms& p = state.programs;
+    bool empty = !p.simulation.IsReady() && !p.render.IsReady() && !p.atlas.IsReady() && !p.tiles.IsReady() &&
+                 !state.tiles.Exists() && state.effectImage.Empty();
+    for (int slot = 0; slot < 2; ++slot) {
+        empty = empty && !state.atlas[slot].Exists();
+        for (const RenderTarget& texture : state.pieces[slot]) empty = empty && !texture.Exists();
+    }
+    return empty;
+}
+
 }  // namespace orv::fx::debris

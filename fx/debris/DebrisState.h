@@ -52,4 +52,7 @@ struct DebrisState {
 // compile-failure flag: the next GL initialisation starts with every piece dead.
 void ReleaseDebrisGL(DebrisState& state);
 
+// True when no program, texture or pool handle is held.
+bool NothingHeld(const DebrisState& state);
+
 }  // namespace orv::fx::debris

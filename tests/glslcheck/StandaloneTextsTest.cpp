@@ -1,4 +1,4 @@
-// Every GLSL text of the framework that stands alone (the analysis, copy and blit passes and
+// Every GLSL text of the framework that stands alone (the analysis, copy, blit and debris passes and
 // their vertex program) as its file holds it.
 #include <gtest/gtest.h>
 
