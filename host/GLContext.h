@@ -23,6 +23,8 @@ public:
 
     // Makes this context current on the calling thread; false when the window system refuses.
     bool MakeCurrent();
+    // Leaves the calling thread with no current context, as a host does before its GL is up.
+    bool ReleaseCurrent();
 
     // The handle a plug-in sees as the current context (eglGetCurrentContext /
     // wglGetCurrentContext) while this context is current.

@@ -176,6 +176,10 @@ bool GLContext::MakeCurrent() {
            eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl_->context);
 }
 
+bool GLContext::ReleaseCurrent() {
+    return eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 void* GLContext::Native() const { return impl_->context; }
 
 }  // namespace host

@@ -144,6 +144,8 @@ GLContext::~GLContext() = default;
 
 bool GLContext::MakeCurrent() { return wglMakeCurrent(impl_->dc, impl_->context) != FALSE; }
 
+bool GLContext::ReleaseCurrent() { return wglMakeCurrent(nullptr, nullptr) != FALSE; }
+
 void* GLContext::Native() const { return impl_->context; }
 
 }  // namespace host

@@ -1,20 +1,22 @@
 #include "PlugMain.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 #include "FFGLPluginInfo.h"
+#include "GLLoader.h"
 #include "ffglqs/Param.h"
 
 namespace ff {
 namespace {
 
-// Hosts call the plug-in one call at a time; only the program cache carries its own lock.
+// A host may drive instances on several GL threads at once, so the prototype and the set of live
+// handles are guarded. Calls on one instance still come one at a time.
+std::mutex registryMutex;
 std::unique_ptr<CFFGLPlugin> prototype;
 std::unordered_set<CFFGLPlugin*> liveInstances;
 FFLogFunction logCallback = nullptr;
@@ -51,6 +53,7 @@ T* As(FFMixed input) {
 
 CFFGLPlugin* Prototype() {
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
+    std::lock_guard<std::mutex> lock(registryMutex);
     if (!prototype && info != nullptr) {
         CFFGLPlugin* created = nullptr;
         if (info->CreateInstance(&created) == FF_SUCCESS) prototype.reset(created);
@@ -60,6 +63,7 @@ CFFGLPlugin* Prototype() {
 
 CFFGLPlugin* Live(FFInstanceID instance) {
     auto* plugin = static_cast<CFFGLPlugin*>(instance);
+    std::lock_guard<std::mutex> lock(registryMutex);
     return liveInstances.count(plugin) != 0 ? plugin : nullptr;
 }
 
@@ -67,17 +71,14 @@ const ffglqs::ParamOption* OptionParam(const CFFGLPlugin& plugin, FFUInt32 index
     return dynamic_cast<const ffglqs::ParamOption*>(plugin.GetParam(index));
 }
 
-bool InitialiseExtensionsOnce() {
-    static const bool ready = [] {
-        glewExperimental = GL_TRUE;
-        const GLenum status = glewInit();
-#if defined(GLEW_ERROR_NO_GLX_DISPLAY)
-        // GLEW built for GLX reports this on an EGL context after loading every entry point.
-        if (status == GLEW_ERROR_NO_GLX_DISPLAY) return true;
-#endif
-        return status == GLEW_OK;
-    }();
-    return ready;
+// Only a successful load is kept: a host that instantiates before its context is current gets a
+// failure, and the next instantiate tries again.
+bool EnsureExtensionsLoaded() {
+    static std::mutex mutex;
+    static bool loaded = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!loaded) loaded = platform::LoadGLEntryPoints();
+    return loaded;
 }
 
 FFMixed Instantiate(const FFGLViewportStruct* viewport) {
@@ -96,11 +97,12 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
                                         : instance->SetFloatParameter(i, param->GetDefault());
         if (!ok) return Result(FF_FAIL);
     }
-    if (!InitialiseExtensionsOnce()) return Result(FF_FAIL);
+    if (!EnsureExtensionsLoaded()) return Result(FF_FAIL);
     if (instance->InitGL(*viewport) != FF_SUCCESS) {
         instance->DeInitGL();
         return Result(FF_FAIL);
     }
+    std::lock_guard<std::mutex> lock(registryMutex);
     liveInstances.insert(instance.get());
     return Pointer(instance.release());
 }
@@ -108,7 +110,10 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
 FFMixed Deinstantiate(CFFGLPlugin* instance) {
     if (instance->IsConnected()) instance->Disconnect();
     instance->DeInitGL();
-    liveInstances.erase(instance);
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        liveInstances.erase(instance);
+    }
     delete instance;
     return Result(FF_SUCCESS);
 }
@@ -340,7 +345,10 @@ FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
         case GetExtendedInfo: return Pointer(info != nullptr ? info->GetPluginExtendedInfo() : nullptr);
         case Deinitialise:
             if (info == nullptr) return Result(FF_FAIL);
-            prototype.reset();
+            {
+                std::lock_guard<std::mutex> lock(registryMutex);
+                prototype.reset();
+            }
             return Result(FF_SUCCESS);
         case InstantiateGL: return Instantiate(As<FFGLViewportStruct>(input));
         case GetThumbnail:
@@ -360,6 +368,9 @@ FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
 }
 
 void StoreLogCallback(FFLogFunction callback) { logCallback = callback; }
-std::size_t LiveInstanceCount() { return liveInstances.size(); }
+std::size_t LiveInstanceCount() {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    return liveInstances.size();
+}
 
 }  // namespace ff
