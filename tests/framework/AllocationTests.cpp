@@ -1,24 +1,9 @@
-// Once sizes are stable a frame allocates nothing: every C++ allocation in this process is
-// counted while steady frames run through plugMain.
+// Once sizes are stable a frame allocates nothing: heap allocations outside the GL driver are
+// counted while steady frames of a test effect run through plugMain.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "InProcessHost.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -58,9 +43,11 @@ TEST(SteadyFrames, AllocateNothing) {
         for (int i = 0; i < 8; ++i) pictures.push_back(Figure(160, 90, i));
         for (int i = 0; i < 4; ++i) ASSERT_EQ(host.Frame(effect, pictures[i], i / 60.0), FF_SUCCESS);
 
-        const long before = allocations.load();
-        for (int i = 4; i < 8; ++i) ASSERT_EQ(host.Frame(effect, pictures[i], i / 60.0), FF_SUCCESS);
-        EXPECT_EQ(allocations.load() - before, 0) << c.what;
+        {
+            const AllocationWatch watch;
+            for (int i = 4; i < 8; ++i) ASSERT_EQ(host.Frame(effect, pictures[i], i / 60.0), FF_SUCCESS);
+            EXPECT_EQ(watch.Count(), 0) << c.what;
+        }
         host.Deinstantiate(effect);
     }
 }

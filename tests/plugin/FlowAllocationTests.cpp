@@ -1,0 +1,66 @@
+// Once sizes are stable a frame of the product allocates nothing on the heap: malloc, calloc,
+// realloc and operator new outside the GL driver are counted while steady 1080p frames run
+// through the built library, on each of its frame paths.
+#include <cstdlib>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "FlowFixture.h"
+
+namespace orv::test {
+namespace {
+
+class FlowAllocationTest : public FlowInstanceTest {};
+
+void* volatile kept = nullptr;
+
+TEST(AllocationWatch, CountsEachAllocatorEntryOutsideTheDriver) {
+    const AllocationWatch watch;
+    kept = std::malloc(16);
+    std::free(kept);
+    kept = std::calloc(2, 8);
+    kept = std::realloc(kept, 64);
+    std::free(kept);
+    kept = new int[4];
+    delete[] static_cast<int*>(kept);
+    EXPECT_EQ(watch.Count(), 4);
+}
+
+TEST_F(FlowAllocationTest, SteadyFullHDFramesAllocateNothing) {
+    struct Case {
+        const char* what;
+        const char* param;
+        float value;
+    };
+    const Case cases[] = {{"direct", nullptr, 0.0f},
+                          {"render scale 50%", "Render_Scale", 3.0f},
+                          {"motion reveal", "Motion_Mode", 1.0f},
+                          {"Studio 3D", "Studio_3D", 1.0f}};
+    const std::vector<host::Picture> pictures = {KeyedFigure(1920, 1080, -0.05f),
+                                                 KeyedFigure(1920, 1080, 0.05f)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto instance = MakeInstance(1920, 1080);
+        ASSERT_NE(instance, nullptr);
+        std::string error;
+        if (c.param != nullptr) {
+            ASSERT_TRUE(instance->SetParameter(c.param, c.value, &error)) << error;
+        }
+        host::FrameTiming timing;
+        const auto frame = [&](int i) {
+            timing.hostTime = (i + 1) / 60.0;
+            return instance->ProcessFrame(pictures[i % 2], timing, &error);
+        };
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame(i)) << error;
+
+        {
+            const AllocationWatch watch;
+            for (int i = 3; i < 6; ++i) ASSERT_TRUE(frame(i)) << error;
+            EXPECT_EQ(watch.Count(), 0);
+        }
+        Release(instance);
+    }
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,131 @@
+#include "AllocationCounter.h"
+
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<bool> watching{false};
+std::atomic<long> allocations{0};
+thread_local bool classifying = false;
+
+bool ModuleNameContains(const char* name, const char* const* parts) {
+    for (const char* const* part = parts; *part != nullptr; ++part) {
+        if (std::strstr(name, *part) != nullptr) return true;
+    }
+    return false;
+}
+
+// The GL driver's modules by name: Mesa's DRI drivers and gallium, its LLVM, and GL dispatch.
+bool InDriver(const char* module) {
+    static const char* const kDriverModules[] = {"_dri.so",  "libgallium", "libLLVM",
+                                                 "libglapi", "libGLX",     "libGLdispatch",
+                                                 "libEGL",   "libOpenGL",  nullptr};
+    return ModuleNameContains(module, kDriverModules);
+}
+
+// The allocator's own layers: the runtimes and, under the sanitizer, its interceptors.
+bool InRuntime(const char* module) {
+    static const char* const kRuntimeModules[] = {"libc.so", "libstdc++", "libasan", "libubsan", nullptr};
+    return ModuleNameContains(module, kRuntimeModules);
+}
+
+// Walks out of the counter itself (this module) and the allocator's layers; the first caller
+// beyond them decides.
+bool CalledFromDriver() {
+    Dl_info self;
+    if (dladdr(reinterpret_cast<void*>(&CalledFromDriver), &self) == 0) return false;
+    void* frames[16];
+    const int depth = backtrace(frames, 16);
+    bool leftCounter = false;
+    for (int i = 0; i < depth; ++i) {
+        Dl_info info;
+        if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr) continue;
+        if (!leftCounter && info.dli_fbase == self.dli_fbase) continue;
+        leftCounter = true;
+        if (InRuntime(info.dli_fname)) continue;
+        return InDriver(info.dli_fname);
+    }
+    return false;
+}
+
+void Count() {
+    if (!watching.load(std::memory_order_relaxed) || classifying) return;
+    classifying = true;
+    if (!CalledFromDriver()) allocations.fetch_add(1, std::memory_order_relaxed);
+    classifying = false;
+}
+
+}  // namespace
+
+#if defined(ORV_ADDRESS_SANITIZER)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+void OnMalloc(const volatile void*, std::size_t) { Count(); }
+void OnFree(const volatile void*) {}
+void InstallHooks() { __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree); }
+}  // namespace
+
+#else
+
+// glibc's own entry points: the memory stays in glibc's heap, so free, operator delete and
+// every allocator this file does not replace (posix_memalign, aligned_alloc) keep working on it.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
+extern "C" void* __libc_realloc(void* pointer, std::size_t size);
+
+#define ORV_EXPORTED __attribute__((visibility("default")))
+
+extern "C" ORV_EXPORTED void* malloc(std::size_t size) noexcept {
+    Count();
+    return __libc_malloc(size);
+}
+
+extern "C" ORV_EXPORTED void* calloc(std::size_t count, std::size_t size) noexcept {
+    Count();
+    return __libc_calloc(count, size);
+}
+
+extern "C" ORV_EXPORTED void* realloc(void* pointer, std::size_t size) noexcept {
+    Count();
+    return __libc_realloc(pointer, size);
+}
+
+namespace {
+void InstallHooks() {}
+}  // namespace
+
+#endif
+
+namespace orv::test {
+
+AllocationWatch::AllocationWatch() {
+    InstallHooks();
+    // The unwinder loads on its first use, allocating; that must not happen while counting.
+    void* frame[1];
+    backtrace(frame, 1);
+    allocations.store(0);
+    watching.store(true);
+}
+
+AllocationWatch::~AllocationWatch() { watching.store(false); }
+
+long AllocationWatch::Count() const { return allocations.load(); }
+
+}  // namespace orv::test

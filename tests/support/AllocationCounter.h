@@ -1,0 +1,22 @@
+// Counts the heap allocations of the process made by code outside the GL driver: malloc,
+// calloc and realloc, and every form of operator new, which allocates through malloc. What a
+// driver allocates for its own work (Mesa's llvmpipe bins every draw) is not the caller's to
+// avoid, so allocations whose nearest caller beyond the C and C++ runtimes lies in the driver
+// are left out. Linking this file replaces the allocator entry points of the test executable;
+// under AddressSanitizer, which owns the allocator, it uses the sanitizer's allocation hook.
+#pragma once
+
+namespace orv::test {
+
+// Counts while it lives; one at a time.
+class AllocationWatch {
+public:
+    AllocationWatch();
+    ~AllocationWatch();
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+    long Count() const;
+};
+
+}  // namespace orv::test
