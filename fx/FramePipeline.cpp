@@ -21,6 +21,17 @@ bool HasSize(const RenderTarget& target, int width, int height) {
     return target.width == width && target.height == height;
 }
 
+// A host may hand over a name that is no texture (never made, or deleted) or a texture of another
+// target; binding it would leave GL_INVALID_OPERATION in the host's context. The target can only
+// be asked without binding where direct state access exists; elsewhere only liveness is checked.
+bool IsLive2DTexture(GLuint name) {
+    if (!glIsTexture(name)) return false;
+    if (!GLEW_VERSION_4_5 && !GLEW_ARB_direct_state_access) return true;
+    GLint target = 0;
+    glGetTextureParameteriv(name, GL_TEXTURE_TARGET, &target);
+    return target == GL_TEXTURE_2D;
+}
+
 }  // namespace
 
 FramePipeline::FramePipeline(FrameContext& context, const ProcessOpenGLStruct& frame)
@@ -39,6 +50,7 @@ bool FramePipeline::ReadInput() {
     if (frame_.numInputTextures < 1 || frame_.inputTextures == nullptr) return false;
     const FFGLTextureStruct* input = frame_.inputTextures[0];
     if (input == nullptr || input->Handle == 0 || input->Width == 0 || input->Height == 0) return false;
+    if (!IsLive2DTexture(input->Handle)) return false;
     values_.hostTexture = input->Handle;
     values_.inputTexture = input->Handle;
     values_.inputAllocatedWidth = static_cast<int>(std::max<FFUInt32>(1, input->HardwareWidth));

@@ -1,5 +1,6 @@
 // Instance function codes of the built library, with the GL state contract checked around
 // instantiate, every frame and de-instantiate.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,6 +89,47 @@ TEST_F(FlowInstanceTest, MissingInputFailsTheFrameAndLeavesTheHostFramebufferUnt
     host::Picture after;
     ASSERT_TRUE(instance->ReadOutput(&after, &error)) << error;
     EXPECT_EQ(after.rgba, drawn.rgba);
+    Release(instance);
+}
+
+// A name that is no live 2D texture must not reach a bind: the frame fails, draws nothing and
+// leaves no GL error in the host's context.
+TEST_F(FlowInstanceTest, InputNameThatIsNoLive2DTextureFailsCleanly) {
+    auto instance = MakeInstance(320, 180, false);
+    ASSERT_NE(instance, nullptr);
+    const host::Picture drawn = Render(*instance, KeyedFigure(320, 180), 3);
+
+    GLuint names[3] = {};
+    glGenTextures(3, names);
+    const GLuint deleted = names[0], volume = names[1], unbound = names[2];
+    glBindTexture(GL_TEXTURE_2D, deleted);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_3D, volume);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 320, 180, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    glDeleteTextures(1, &deleted);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const struct {
+        const char* what;
+        GLuint name;
+    } cases[] = {{"never generated", 0x7fff1234u},
+                 {"deleted", deleted},
+                 {"generated, never bound", unbound},
+                 {"3D texture", volume}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::InputTexture input{c.name, 320, 180, 320, 180};
+        std::string error;
+        host::FrameTiming timing;
+        timing.hostTime = 1.0;
+        EXPECT_FALSE(instance->ProcessTexture(&input, timing, &error));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        host::Picture after;
+        ASSERT_TRUE(instance->ReadOutput(&after, &error)) << error;
+        EXPECT_EQ(after.rgba, drawn.rgba);
+    }
+    glDeleteTextures(2, names + 1);
     Release(instance);
 }
 
