@@ -1,12 +1,14 @@
 #include "PerfLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,12 @@ std::string LocalTimeText() {
         return {};
     }
     return text;
+}
+
+void ReportUnwritableOnce(const std::string& path) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        std::fprintf(stderr, "OrvFX: cannot write the performance log %s\n", path.c_str());
 }
 
 std::string RegisteredPluginName() {
@@ -166,9 +174,16 @@ void PerfLog::ReleaseGL() {
 }
 
 void PerfLog::Recheck(double now) {
-    const PerfSwitch& perfSwitch = CurrentSwitch(now);
-    logFolder_ = perfSwitch.folder;
-    if (!perfSwitch.enabled) {
+    bool enabled = false;
+    {
+        // Instances on other GL threads may scan at the same moment.
+        static std::mutex mutex;
+        std::lock_guard<std::mutex> lock(mutex);
+        const PerfSwitch& perfSwitch = CurrentSwitch(now);
+        logFolder_ = perfSwitch.folder;
+        enabled = perfSwitch.enabled;
+    }
+    if (!enabled) {
         active_ = false;
         return;
     }
@@ -214,11 +229,16 @@ void PerfLog::WriteWindow(double now, int viewportWidth, int viewportHeight, flo
     const std::string name = RegisteredPluginName();
     const PerfLineContext context{time,           name,        viewportWidth,
                                   viewportHeight, renderScale, now - window_.start};
-    // A file that cannot be opened loses this window's line; the next window tries again.
-    if (std::FILE* file = platform::OpenForAppend(logFolder_ + "perf.log")) {
+    // "FX_PERF" alone names the first candidate, which need not exist yet: make it rather than
+    // lose the log. A file that still cannot be opened loses this window's line, said once.
+    if (!logFolder_.empty() && !platform::PathExists(logFolder_)) platform::CreateFolders(logFolder_);
+    const std::string path = logFolder_ + "perf.log";
+    if (std::FILE* file = platform::OpenForAppend(path)) {
         const std::string line = FormatPerfLine(context, window_);
         std::fwrite(line.data(), 1, line.size(), file);
         std::fclose(file);
+    } else {
+        ReportUnwritableOnce(path);
     }
     OpenWindow(now);
 }

@@ -238,4 +238,26 @@ TEST_F(PerfLogTest, ReleaseGLDropsTheQueriesUntilTheNextActiveFrame) {
     EXPECT_LT(std::stod(gpu[1]), 1000.0);
 }
 
+// "FX_PERF" with no folder yet (a fresh HOME, say): the first candidate, and no other, is made
+// before the first write; when even that is impossible the loss is said once on standard error.
+TEST_F(PerfLogTest, VariableAloneMakesTheFirstFolderOrSaysOnceThatItCannot) {
+    for (const char* base : {"documents", "onedrive", "profile", "public"}) fs::remove_all(treeRoot / base);
+    setenv("FX_PERF", "", 1);
+    Frames(base_, base_ + 5.05);
+    EXPECT_EQ(LogLines(0).size(), 1u);
+    for (const char* base : {"onedrive", "profile", "public"})
+        EXPECT_FALSE(fs::exists(treeRoot / base)) << base;
+
+    fs::remove_all(treeRoot / "documents");
+    std::ofstream(treeRoot / "documents") << "a file where the folder should be\n";
+    testing::internal::CaptureStderr();
+    Frames(base_ + 5.1, base_ + 15.15);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "OrvFX: cannot write the performance log " + Candidate(0) + "perf.log\n");
+    EXPECT_FALSE(fs::exists(treeRoot / "working" / "perf.log"));
+
+    fs::remove(treeRoot / "documents");
+    for (int i = 0; i < 4; ++i) fs::create_directories(Candidate(i));
+}
+
 }  // namespace
