@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "Platform.h"
 
@@ -29,6 +30,25 @@ std::vector<std::unique_ptr<PoolEntry>>& Entries() {
     return entries;
 }
 
+// Hosts that render on several GL threads at once share the list; entries of different contexts
+// never share GL objects, so the lock only guards the list and the reference counts.
+std::mutex& PoolMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The last reference removes the entry; called with the pool locked.
+void DropReference(PoolEntry* entry) {
+    if (entry == nullptr || --entry->references > 0) return;
+    auto& entries = Entries();
+    auto position = std::find_if(entries.begin(), entries.end(),
+                                 [&](const auto& candidate) { return candidate.get() == entry; });
+    if (position == entries.end()) return;
+    std::unique_ptr<PoolEntry> removed = std::move(*position);
+    entries.erase(position);
+    if (platform::CurrentGLContext() == removed->context) ReleaseTarget(removed->target);
+}
+
 const RenderTarget kNoTarget{};
 
 }  // namespace
@@ -38,8 +58,10 @@ const RenderTarget& PoolHandle::Target() const { return entry_ ? entry_->target 
 bool AcquirePooled(PoolHandle& handle, int width, int height) {
     void* context = platform::CurrentGLContext();
     if (context == nullptr) return false;
+    std::lock_guard<std::mutex> lock(PoolMutex());
     if (handle.entry_ && handle.entry_->Matches(context, width, height)) return true;
-    ReleasePooled(handle);
+    DropReference(handle.entry_);
+    handle.entry_ = nullptr;
 
     auto& entries = Entries();
     auto match = std::find_if(entries.begin(), entries.end(),
@@ -62,20 +84,13 @@ bool AcquirePooled(PoolHandle& handle, int width, int height) {
 }
 
 void ReleasePooled(PoolHandle& handle) {
-    PoolEntry* entry = handle.entry_;
+    std::lock_guard<std::mutex> lock(PoolMutex());
+    DropReference(handle.entry_);
     handle.entry_ = nullptr;
-    if (entry == nullptr || --entry->references > 0) return;
-
-    auto& entries = Entries();
-    auto position = std::find_if(entries.begin(), entries.end(),
-                                 [&](const auto& candidate) { return candidate.get() == entry; });
-    if (position == entries.end()) return;
-    std::unique_ptr<PoolEntry> removed = std::move(*position);
-    entries.erase(position);
-    if (platform::CurrentGLContext() == removed->context) ReleaseTarget(removed->target);
 }
 
 std::vector<PoolEntryInfo> PoolSnapshot() {
+    std::lock_guard<std::mutex> lock(PoolMutex());
     std::vector<PoolEntryInfo> snapshot;
     for (const auto& entry : Entries()) {
         snapshot.push_back(

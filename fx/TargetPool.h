@@ -1,6 +1,6 @@
 // Process-wide pool of GL_RGBA8 scratch targets, shared by every instance on one GL context that
 // asks for the same size. An entry's content is only valid within the frame that cleared it.
-// Used from the host's GL thread one call at a time, so the pool has no lock.
+// Guarded by one lock, for hosts that render on several GL threads at once.
 #pragma once
 
 #include <vector>
