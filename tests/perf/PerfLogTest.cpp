@@ -192,12 +192,14 @@ TEST_F(PerfLogTest, FiveSecondWindowWritesOneLineWithGpuAndCpuTimes) {
     const std::regex line(
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Perf Probe          640x360   scale 100%   60\.2 fps  )"
         R"(gpu +(-?\d+\.\d\d) ms \(max +(\d+\.\d\d)\)  cpu  2\.00 ms \(max  2\.00\))");
+    // The match points into the text, so the text must outlive it.
+    const std::string written = LogLines(1)[0];
     std::smatch fields;
-    ASSERT_TRUE(std::regex_match(LogLines(1)[0], fields, line)) << LogLines(1)[0];
+    ASSERT_TRUE(std::regex_match(written, fields, line)) << written;
     const double gpuAverage = std::stod(fields[1]);
     const double gpuMax = std::stod(fields[2]);
     // Each frame was finished before the next began, so every timestamp pair was readable.
-    EXPECT_GT(gpuAverage, 0.0) << LogLines(1)[0];
+    EXPECT_GT(gpuAverage, 0.0) << written;
     EXPECT_LE(gpuAverage, gpuMax);
     EXPECT_LT(gpuMax, 1000.0);
 
@@ -232,9 +234,9 @@ TEST_F(PerfLogTest, ReleaseGLDropsTheQueriesUntilTheNextActiveFrame) {
     Frames(base_ + 1.0, base_ + 5.05);
     EXPECT_TRUE(log_.QueriesMade());
     ASSERT_EQ(LogLines(0).size(), 1u);
+    const std::string written = LogLines(0)[0];
     std::smatch gpu;
-    ASSERT_TRUE(std::regex_search(LogLines(0)[0], gpu, std::regex(R"(gpu +(\d+\.\d\d) ms)")))
-        << LogLines(0)[0];
+    ASSERT_TRUE(std::regex_search(written, gpu, std::regex(R"(gpu +(\d+\.\d\d) ms)"))) << written;
     EXPECT_LT(std::stod(gpu[1]), 1000.0);
 }
 
