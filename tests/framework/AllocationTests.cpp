@@ -24,6 +24,7 @@ host::Picture Figure(std::uint32_t width, std::uint32_t height, int frame) {
 }
 
 TEST(SteadyFrames, AllocateNothing) {
+    if (!AllocationCountingAvailable()) GTEST_SKIP() << "the sanitizer owns the allocator";
     struct Case {
         const char* what;
         const char* param;

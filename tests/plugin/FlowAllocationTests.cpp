@@ -15,6 +15,7 @@ class FlowAllocationTest : public FlowInstanceTest {};
 void* volatile kept = nullptr;
 
 TEST(AllocationWatch, CountsEachAllocatorEntryOutsideTheDriver) {
+    if (!AllocationCountingAvailable()) GTEST_SKIP() << "the sanitizer owns the allocator";
     const AllocationWatch watch;
     kept = std::malloc(16);
     std::free(kept);
@@ -27,6 +28,7 @@ TEST(AllocationWatch, CountsEachAllocatorEntryOutsideTheDriver) {
 }
 
 TEST_F(FlowAllocationTest, SteadyFullHDFramesAllocateNothing) {
+    if (!AllocationCountingAvailable()) GTEST_SKIP() << "the sanitizer owns the allocator";
     struct Case {
         const char* what;
         const char* param;

@@ -19,6 +19,13 @@ namespace {
 
 std::atomic<bool> watching{false};
 std::atomic<long> allocations{0};
+
+}  // namespace
+
+#if !defined(ORV_ADDRESS_SANITIZER)
+
+namespace {
+
 thread_local bool classifying = false;
 
 bool ModuleNameContains(const char* name, const char* const* parts) {
@@ -36,9 +43,9 @@ bool InDriver(const char* module) {
     return ModuleNameContains(module, kDriverModules);
 }
 
-// The allocator's own layers: the runtimes and, under the sanitizer, its interceptors.
+// The allocator's own layers: the C and C++ runtimes.
 bool InRuntime(const char* module) {
-    static const char* const kRuntimeModules[] = {"libc.so", "libstdc++", "libasan", "libubsan", nullptr};
+    static const char* const kRuntimeModules[] = {"libc.so", "libstdc++", nullptr};
     return ModuleNameContains(module, kRuntimeModules);
 }
 
@@ -70,20 +77,6 @@ void Count() {
 
 }  // namespace
 
-#if defined(ORV_ADDRESS_SANITIZER)
-
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             std::size_t),
-                                                         void (*free_hook)(const volatile void*));
-
-namespace {
-void OnMalloc(const volatile void*, std::size_t) { Count(); }
-void OnFree(const volatile void*) {}
-void InstallHooks() { __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree); }
-}  // namespace
-
-#else
-
 // glibc's own entry points: the memory stays in glibc's heap, so free, operator delete and
 // every allocator this file does not replace (posix_memalign, aligned_alloc) keep working on it.
 extern "C" void* __libc_malloc(std::size_t size);
@@ -107,16 +100,19 @@ extern "C" ORV_EXPORTED void* realloc(void* pointer, std::size_t size) noexcept 
     return __libc_realloc(pointer, size);
 }
 
-namespace {
-void InstallHooks() {}
-}  // namespace
-
 #endif
 
 namespace orv::test {
 
+bool AllocationCountingAvailable() {
+#if defined(ORV_ADDRESS_SANITIZER)
+    return false;
+#else
+    return true;
+#endif
+}
+
 AllocationWatch::AllocationWatch() {
-    InstallHooks();
     // The unwinder loads on its first use, allocating; that must not happen while counting.
     void* frame[1];
     backtrace(frame, 1);

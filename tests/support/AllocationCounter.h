@@ -2,11 +2,13 @@
 // calloc and realloc, and every form of operator new, which allocates through malloc. What a
 // driver allocates for its own work (Mesa's llvmpipe bins every draw) is not the caller's to
 // avoid, so allocations whose nearest caller beyond the C and C++ runtimes lies in the driver
-// are left out. Linking this file replaces the allocator entry points of the test executable;
-// under AddressSanitizer, which owns the allocator, it uses the sanitizer's allocation hook.
+// are left out. Linking this file replaces the allocator entry points of the test executable.
 #pragma once
 
 namespace orv::test {
+
+// False under AddressSanitizer, which owns the allocator: nothing is counted there.
+bool AllocationCountingAvailable();
 
 // Counts while it lives; one at a time.
 class AllocationWatch {
