@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and ffhost need. Safe to run again:
 # it only calls apt-get when something is missing.
-#   scripts/bootstrap.sh            build + tests (Linux)
+#   scripts/bootstrap.sh            build + tests (Linux; clang 14 and its libFuzzer for the fuzz run)
 #   scripts/bootstrap.sh --render   also ffmpeg, for video in and out of ffhost
 #   scripts/bootstrap.sh --windows  also the mingw-w64 cross compiler, Wine and Xvfb
 set -euo pipefail
@@ -10,6 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libglew-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgl-dev
   libgtest-dev libstb-dev glslang-tools clang-format
+  clang-14 libclang-rt-14-dev
 )
 windows=0
 for arg in "$@"; do

@@ -1,26 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite: the Linux build on
-# llvmpipe, then the Windows DLL and ffhost.exe cross-built and tested under Wine.
+# llvmpipe (with a short soak), the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the two-context test under ThreadSanitizer, a bounded fuzz run over
+# plugMain, then the Windows DLL and ffhost.exe cross-built and tested under Wine.
 # Usage: scripts/test.sh [--linux-only] [--sanitize]
+#   --linux-only  skips the Windows part
+#   --sanitize    runs only the sanitizer suite
+# Prints how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-preset=default
+plain=1
 windows=1
 for arg in "$@"; do
   case "$arg" in
-    --sanitize) preset=sanitize; windows=0 ;;
+    --sanitize) plain=0; windows=0 ;;
     --linux-only) windows=0 ;;
     *) echo "usage: scripts/test.sh [--linux-only] [--sanitize]" >&2; exit 2 ;;
   esac
 done
 
-scripts/bootstrap.sh --render
-scripts/check-format.sh
-cmake --preset "$preset"
-cmake --build --preset "$preset"
-ctest --preset "$preset" -j 2
+timings=()
+run_step() {
+  local name="$1" start=$SECONDS
+  shift
+  echo "== test: $name"
+  "$@"
+  timings+=("$(printf '%-40s %5ds' "$name" $((SECONDS - start)))")
+}
 
-if [ "$windows" = 1 ]; then
-  scripts/test-windows.sh
+build_and_test() {
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+  ctest --preset "$1" -j 2
+}
+
+run_step "bootstrap" scripts/bootstrap.sh --render
+run_step "format" scripts/check-format.sh
+if [ "$plain" = 1 ]; then
+  run_step "Linux suite (with the short soak)" build_and_test default
 fi
+run_step "Linux suite under ASan and UBSan" build_and_test sanitize
+if [ "$plain" = 1 ]; then
+  run_step "two contexts under TSan" build_and_test thread-sanitizer
+  run_step "fuzz plugMain for 60 s" scripts/fuzz.sh 60
+fi
+if [ "$windows" = 1 ]; then
+  run_step "Windows part under Wine" scripts/test-windows.sh
+fi
+
+echo "== test: time per step"
+printf '   %s\n' "${timings[@]}"
