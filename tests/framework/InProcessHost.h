@@ -34,7 +34,7 @@ struct ProbeRecipe {
     bool state = false;  // EnableState
     int stateIterations = 1;
     bool fullMainProgram = false;  // always draws with the main program that keeps every block
-    bool brokenDebris = false;  // debris programs that cannot compile
+    bool brokenDebris = false;     // debris programs that cannot compile
 };
 void SetNextProbe(const ProbeRecipe& recipe);
 
