@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite: the Linux build on
-# llvmpipe (with a short soak), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the two-context test under ThreadSanitizer, a bounded fuzz run over
-# plugMain, then the Windows DLL and ffhost.exe cross-built and tested under Wine.
-# Usage: scripts/test.sh [--linux-only] [--sanitize]
-#   --linux-only  skips the Windows part
-#   --sanitize    runs only the sanitizer suite
+# Installs what is missing, builds everything and runs the test suite: the Linux build on
+# llvmpipe (with a short soak), the processor-only tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the Windows DLL and ffhost.exe cross-built and tested under Wine.
+# Usage: scripts/test.sh [--linux-only] [--sanitize] [--reliability]
+#   --linux-only   skips the Windows part
+#   --sanitize     runs only the sanitizer suite, every test but the soak
+#   --reliability  also runs the whole suite under the sanitizers, the two-context test under
+#                  ThreadSanitizer and 60 s of fuzzing over plugMain
 # Prints how long each step took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 plain=1
 windows=1
+reliability=0
 for arg in "$@"; do
   case "$arg" in
     --sanitize) plain=0; windows=0 ;;
     --linux-only) windows=0 ;;
-    *) echo "usage: scripts/test.sh [--linux-only] [--sanitize]" >&2; exit 2 ;;
+    --reliability) reliability=1 ;;
+    *) echo "usage: scripts/test.sh [--linux-only] [--sanitize] [--reliability]" >&2; exit 2 ;;
   esac
 done
 
@@ -29,10 +32,13 @@ run_step() {
   timings+=("$(printf '%-40s %5ds' "$name" $((SECONDS - start)))")
 }
 
+# build_and_test PRESET [CTEST ARGUMENTS...]
 build_and_test() {
-  cmake --preset "$1"
-  cmake --build --preset "$1"
-  ctest --preset "$1" -j 2
+  local preset="$1"
+  shift
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j 2 "$@"
 }
 
 run_step "bootstrap" scripts/bootstrap.sh --render
@@ -40,8 +46,12 @@ run_step "format" scripts/check-format.sh
 if [ "$plain" = 1 ]; then
   run_step "Linux suite (with the short soak)" build_and_test default
 fi
-run_step "Linux suite under ASan and UBSan" build_and_test sanitize
-if [ "$plain" = 1 ]; then
+if [ "$plain" = 0 ] || [ "$reliability" = 1 ]; then
+  run_step "Linux suite under ASan and UBSan" build_and_test sanitize
+else
+  run_step "processor tests under ASan and UBSan" build_and_test sanitize -L cpu
+fi
+if [ "$reliability" = 1 ]; then
   run_step "two contexts under TSan" build_and_test thread-sanitizer
   run_step "fuzz plugMain for 60 s" scripts/fuzz.sh 60
 fi
