@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the test suite: the Linux build on
-# llvmpipe (with a short soak), the processor-only tests again under AddressSanitizer and
+# llvmpipe, the processor-only tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Windows DLL and ffhost.exe cross-built and tested under Wine.
 # Usage: scripts/test.sh [--linux-only] [--sanitize] [--reliability]
 #   --linux-only   skips the Windows part
@@ -44,7 +44,7 @@ build_and_test() {
 run_step "bootstrap" scripts/bootstrap.sh --render
 run_step "format" scripts/check-format.sh
 if [ "$plain" = 1 ]; then
-  run_step "Linux suite (with the short soak)" build_and_test default
+  run_step "Linux suite" build_and_test default
 fi
 if [ "$plain" = 0 ] || [ "$reliability" = 1 ]; then
   run_step "Linux suite under ASan and UBSan" build_and_test sanitize
