@@ -157,9 +157,9 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
     return nullptr;
 }
 
-std::string DescribeInput(const InputSpec& spec, const InputSource& input) {
+std::string DescribeInput(const InputSpec& source, const InputSource& input) {
     const FrameSize size = input.NativeSize();
-    std::string text = (spec.kind == InputKind::Demo ? std::string("demo") : spec.path) + ": " +
+    std::string text = (source.kind == InputKind::Demo ? std::string("demo") : source.path) + ": " +
                        std::to_string(size.width) + "x" + std::to_string(size.height);
     if (input.Length() > 0) text += ", " + std::to_string(input.Length()) + " frames";
     if (input.NativeFps() > 0.0) text += ", " + FormatNumber(input.NativeFps()) + " fps";

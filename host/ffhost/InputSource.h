@@ -41,6 +41,6 @@ public:
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error);
 
 // "clip.mp4: 1280x720, 17 frames, 30 fps, opaque", for the line that starts a render.
-std::string DescribeInput(const InputSpec& spec, const InputSource& input);
+std::string DescribeInput(const InputSpec& source, const InputSource& input);
 
 }  // namespace ffhost

@@ -3,8 +3,8 @@
 // clock waits for the GPU (glFinish) and reads the monotonic and the process CPU clock, so each
 // section is charged with its own work. Plug-ins without debug groups simply report no sections.
 //
-// The waits happen inside the GL's debug callback, which the GL specification leaves undefined
-// for GL calls; Mesa releases its debug lock before calling back, so this is meant for Mesa
+// The waits happen inside the GL's debug callback, where OpenGL promises nothing
+// about GL calls; Mesa releases its debug lock before calling back, so this is meant for Mesa
 // (llvmpipe on Linux and under Wine), where ffhost runs.
 #pragma once
 
