@@ -168,6 +168,17 @@ void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConst
 
 void Flip(DebrisState& state) { state.index ^= 1u; }
 
+// What a piece's reach circle depends on: the tile lists and the render must agree on it exactly.
+void SetReachUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, const PassConstants& clock,
+                      const Material& m) {
+    SetViewUniforms(p, inputs);
+    p.Set("aspect", clock.aspect);
+    p.Set("lastDt", inputs.dt);
+    p.Set("mStretch", m.mStretch);
+    p.Set("mExpand", m.mExpand);
+    p.Set("mFlutA", m.mFlutA);
+}
+
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     const Material& m = RowOf(inputs);
     DrawPass(*inputs.quad, state.tiles, state.programs.tiles,
@@ -175,14 +186,7 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Pass
               {1, "s1Tex", state.Current(1).texture},
               {2, "s2Tex", state.Current(2).texture},
               {3, "s3Tex", state.Current(3).texture}},
-             [&](ffglex::FFGLShader& p) {
-                 SetViewUniforms(p, inputs);
-                 p.Set("aspect", clock.aspect);
-                 p.Set("lastDt", inputs.dt);
-                 p.Set("mStretch", m.mStretch);
-                 p.Set("mExpand", m.mExpand);
-                 p.Set("mFlutA", m.mFlutA);
-             });
+             [&](ffglex::FFGLShader& p) { SetReachUniforms(p, inputs, clock, m); });
 }
 
 void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock, GLuint tileLists) {
@@ -198,17 +202,12 @@ void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstan
                    {5, "s3Tex", state.Current(3).texture},
                    {6, "tileTex", tileLists}},
                   [&](ffglex::FFGLShader& p) {
-                      SetViewUniforms(p, inputs);
-                      p.Set("lastDt", inputs.dt);
-                      p.Set("aspect", clock.aspect);
+                      SetReachUniforms(p, inputs, clock, m);
                       p.Set("ptime", clock.ptime);
                       p.Set("mLife", m.mLife);
-                      p.Set("mStretch", m.mStretch);
-                      p.Set("mExpand", m.mExpand);
                       p.Set("mTwinkle", m.mTwinkle);
                       p.Set("mAdditive", m.mAdditive);
                       p.Set("mQuant", m.mQuant);
-                      p.Set("mFlutA", m.mFlutA);
                       p.Set("mFlutW", m.mFlutW);
                       p.Set("mShape", m.mShape);
                   });
