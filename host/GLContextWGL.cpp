@@ -2,11 +2,11 @@
 #include <GL/wglew.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <mutex>
 
 #include "GLContext.h"
 #include "GlewLoader.h"
+#include "WindowsError.h"
 
 namespace host {
 namespace {
@@ -14,9 +14,7 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"OrvHostGLWindow";
 
 std::string WindowsErrorText(const char* what) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s failed (Windows error %lu)", what, GetLastError());
-    return text;
+    return std::string(what) + " failed: " + platform::LastErrorText();
 }
 
 // A WGL context needs a device context with a pixel format, and so a window; it is never shown.

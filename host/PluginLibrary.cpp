@@ -2,6 +2,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "WideText.h"
+#include "WindowsError.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -20,39 +23,17 @@ struct PluginLibrary::Handle {
 
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                           static_cast<int>(utf8.size()), nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                        wide.data(), length);
-    return wide;
-}
-
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length ? std::string(text, length) : "Windows error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return message;
-}
-
 std::unique_ptr<PluginLibrary::Handle> Open(const std::string& path, std::string* why) {
-    const std::wstring widePath = Widen(path);
+    const std::wstring widePath = platform::WideFromText(path);
     if (widePath.empty()) {
-        *why = "the path is not valid UTF-8";
+        *why = "the path cannot be made into a Windows path";
         return nullptr;
     }
     // The path is absolute by now; the altered search order finds the plug-in's own
     // dependencies beside it rather than beside ffhost.
     HMODULE module = LoadLibraryExW(widePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) {
-        *why = LastErrorText();
+        *why = platform::LastErrorText();
         return nullptr;
     }
     return std::unique_ptr<PluginLibrary::Handle>(new PluginLibrary::Handle{module});
@@ -96,10 +77,17 @@ namespace {
 
 // A bare file name would send the loader to the system's library search (and on Windows a
 // relative path too), so the argument is made absolute: it always names a file.
+// Text that is not UTF-8 (an ANSI command line on Windows) cannot be a u8path; it is tried as
+// given and the loader reads it in the system code page.
 std::string AbsolutePath(const std::string& path) {
-    std::error_code failed;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(path), failed);
-    return failed ? path : absolute.u8string();
+    try {
+        std::error_code failed;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(std::filesystem::u8path(path), failed);
+        return failed ? path : absolute.u8string();
+    } catch (const std::filesystem::filesystem_error&) {
+        return path;
+    }
 }
 
 }  // namespace

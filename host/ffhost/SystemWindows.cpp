@@ -4,28 +4,11 @@
 #include <cstdlib>
 
 #include "System.h"
+#include "WideText.h"
+#include "WindowsError.h"
 
 namespace ffhost {
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length, nullptr,
-                        nullptr);
-    return text;
-}
 
 // One argument quoted the way the C runtime splits a command line back into argv.
 std::wstring Quoted(const std::wstring& arg) {
@@ -44,8 +27,6 @@ std::wstring Quoted(const std::wstring& arg) {
     quoted.append(backslashes * 2, L'\\');
     return quoted + L"\"";
 }
-
-std::string LastErrorText() { return "Windows error " + std::to_string(GetLastError()); }
 
 }  // namespace
 
@@ -86,12 +67,14 @@ bool InterruptRequested() { return InterlockedCompareExchange(&gInterrupted, 0, 
 bool SetEnvironment(const std::string& name, const std::string& value) {
     // Both the C runtime's copy (getenv) and the process block (GetEnvironmentVariable).
     return _putenv_s(name.c_str(), value.c_str()) == 0 &&
-           SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
+           SetEnvironmentVariableW(platform::WideFromText(name).c_str(),
+                                   platform::WideFromText(value).c_str());
 }
 
 bool UnsetEnvironment(const std::string& name) {
     // An empty value removes the variable from the C runtime's copy.
-    return _putenv_s(name.c_str(), "") == 0 && SetEnvironmentVariableW(Wide(name).c_str(), nullptr);
+    return _putenv_s(name.c_str(), "") == 0 &&
+           SetEnvironmentVariableW(platform::WideFromText(name).c_str(), nullptr);
 }
 
 double ProcessCpuSeconds() {
@@ -107,8 +90,9 @@ double ProcessCpuSeconds() {
 std::string FindProgram(const std::string& name) {
     if (name.empty()) return {};
     wchar_t found[MAX_PATH];
-    const DWORD length = SearchPathW(nullptr, Wide(name).c_str(), L".exe", MAX_PATH, found, nullptr);
-    return length > 0 && length < MAX_PATH ? Narrow(found) : std::string();
+    const DWORD length =
+        SearchPathW(nullptr, platform::WideFromText(name).c_str(), L".exe", MAX_PATH, found, nullptr);
+    return length > 0 && length < MAX_PATH ? platform::Utf8FromWide(found) : std::string();
 }
 
 StandardOutputToError::StandardOutputToError() {
@@ -138,7 +122,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-        *error = "cannot make a pipe: " + LastErrorText();
+        *error = "cannot make a pipe: " + platform::LastErrorText();
         return nullptr;
     }
     const bool toChild = direction == Direction::ToChild;
@@ -152,16 +136,18 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     startup.hStdInput = toChild ? theirs : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = toChild ? GetStdHandle(STD_OUTPUT_HANDLE) : theirs;
     startup.hStdError = direction == Direction::FromChildWithErrors ? theirs : GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring commandLine = Quoted(Wide(program));
-    for (std::size_t i = 1; i < argv.size(); ++i) commandLine += L" " + Quoted(Wide(argv[i]));
+    std::wstring commandLine = Quoted(platform::WideFromText(program));
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        commandLine += L" " + Quoted(platform::WideFromText(argv[i]));
     PROCESS_INFORMATION info{};
     // A group of its own keeps the console's Ctrl-C away from the child; ffhost ends it.
-    const BOOL started = CreateProcessW(Wide(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                                        CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
+    const BOOL started =
+        CreateProcessW(platform::WideFromText(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                       CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
     CloseHandle(theirs);
     if (!started) {
         CloseHandle(ours);
-        *error = "cannot start " + program + ": " + LastErrorText();
+        *error = "cannot start " + program + ": " + platform::LastErrorText();
         return nullptr;
     }
     CloseHandle(info.hThread);

@@ -25,6 +25,8 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
         (std::filesystem::temp_directory_path() / "orv_host_not_a_library.so").string();
     std::ofstream(notALibrary) << "plain text";
     const std::string missing = "/nonexistent/orv/libNothing.so";
+    // Not UTF-8: how a Windows-1252 command line spells a folder named "José".
+    const std::string missingNotUtf8 = "/nonexistent/Jos\xe9/libNothing.so";
     struct Case {
         std::string path;
         std::vector<std::string> mentions;
@@ -32,6 +34,7 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
     const Case cases[] = {
         // Where the absolute form differs from the argument (Windows), the tried path follows.
         {missing, {"cannot load plug-in library '" + missing + "'"}},
+        {missingNotUtf8, {"cannot load plug-in library '" + missingNotUtf8 + "'"}},
         {notALibrary, {"cannot load plug-in library '" + notALibrary + "'"}},
         {ORV_HOST_FIXTURE_NO_EXPORTS, {ORV_HOST_FIXTURE_NO_EXPORTS, "does not export plugMain"}},
         {"", {"empty path"}},
