@@ -127,6 +127,7 @@ bool FXBase::CompileFrameworkPrograms() {
            (!config_.state || CompileEffectProgram(p.state, stateText_)) &&
            (!config_.pre || CompileEffectProgram(p.pre, preText_)) &&
            (config_.historyCount == 0 || compile(p.copy, orv::glsl::copy_frag)) &&
+           compile(p.physicsGradient, orv::glsl::physics_gradient_frag) &&
            compile(p.physics, orv::glsl::physics_frag) &&
            compile(p.inputStabiliser, orv::glsl::input_stab_frag) &&
            compile(p.fieldStabiliser, orv::glsl::field_stab_frag) &&

@@ -138,6 +138,8 @@ bool FramePipeline::EnsureFieldGrid(int height) {
         ClearTarget(fields.physField);
         ClearTarget(fields.physVTex);
     }
+    const int border = 2 * kPhysicsGradientMargin;
+    if (!RemakeTarget(state_.physics.gradient, width + border, height + border, GL_RGBA32F)) return false;
     state_.warmUp.physics = kWarmUpFrames;
     state_.clock.lastTime = -1.0;
     return true;
@@ -310,14 +312,23 @@ void FramePipeline::RunMotion() {
     CountDown(state_.warmUp.motion);
 }
 
-// One draw writes the new physVTex and physField: both results come from the same inputs.
+// The signal's derivatives first, once per position; then one draw writes the new physVTex and
+// physField: both results come from the same inputs.
 void FramePipeline::RunPhysics() {
     PhysicsPair& physics = state_.physics;
+    const GLuint field = state_.maskField.current().texture;
+    DrawPass(context_.quad, physics.gradient, context_.programs.physicsGradient,
+             {{0, "fieldTex", field}, {1, "physVTex", physics.current().physVTex.texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
+                 p.Set("dt", state_.clock.interval);
+             });
     const float inertia = context_.params.Value(FrameParam::Inertia);
     DrawPass(context_.quad, physics.other().outputs, context_.programs.physics,
-             {{0, "fieldTex", state_.maskField.current().texture},
+             {{0, "fieldTex", field},
               {1, "physTex", physics.current().physField.texture},
-              {2, "physVTex", physics.current().physVTex.texture}},
+              {2, "physVTex", physics.current().physVTex.texture},
+              {3, "gradientTex", physics.gradient.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
                  p.Set("dt", state_.clock.interval);

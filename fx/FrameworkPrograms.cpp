@@ -21,8 +21,9 @@ bool FrameworkPrograms::RevealReady() { return CompileOnFirstNeed(reveal, reveal
 bool FrameworkPrograms::BlitReady() { return CompileOnFirstNeed(blit, blitFailed, glsl::blit_frag); }
 
 void FrameworkPrograms::ReleaseAll() {
-    for (ffglex::FFGLShader* program : {&mask, &blur, &motion, &state, &pre, &copy, &physics,
-                                        &inputStabiliser, &fieldStabiliser, &inertia, &reveal, &blit}) {
+    for (ffglex::FFGLShader* program :
+         {&mask, &blur, &motion, &state, &pre, &copy, &physicsGradient, &physics, &inputStabiliser,
+          &fieldStabiliser, &inertia, &reveal, &blit}) {
         program->FreeGLResources();
     }
     revealFailed = false;

@@ -15,6 +15,7 @@ struct FrameworkPrograms {
     ffglex::FFGLShader state;
     ffglex::FFGLShader pre;
     ffglex::FFGLShader copy;
+    ffglex::FFGLShader physicsGradient;
     ffglex::FFGLShader physics;
     ffglex::FFGLShader inputStabiliser;
     ffglex::FFGLShader fieldStabiliser;

@@ -12,6 +12,7 @@ void ReleasePipelineGL(PipelineState& state) {
         ReleaseTarget(fields.physField);
         ReleaseTarget(fields.physVTex);
     }
+    ReleaseTarget(state.physics.gradient);
     state.physics.index = 0;
     ReleaseTarget(state.mask);
     ReleaseTarget(state.blurTemp);
@@ -37,7 +38,8 @@ bool Empty(const TargetPair& pair) { return Empty(pair.targets[0]) && Empty(pair
 bool NothingHeld(const PipelineState& state) {
     bool empty = Empty(state.stabiliser) && Empty(state.reveal) && Empty(state.mask) &&
                  Empty(state.blurTemp) && Empty(state.maskField) && Empty(state.motionField) &&
-                 Empty(state.inertiaField) && state.scaled.Empty() && debris::NothingHeld(state.debris);
+                 Empty(state.inertiaField) && Empty(state.physics.gradient) && state.scaled.Empty() &&
+                 debris::NothingHeld(state.debris);
     for (const PhysicsPair::Fields& fields : state.physics.fields)
         empty = empty && Empty(fields.physField) && Empty(fields.physVTex);
     const MemoryState& memory = state.memory;

@@ -39,9 +39,14 @@ struct BarClock {
     float previousPhase = 0.0f;
 };
 
+// Texels of border around the field grid in the physics pass's gradient target: the reach of its
+// window, whose outer taps lie 3 texels from the centre.
+constexpr int kPhysicsGradientMargin = 3;
+
 // The body-velocity field (physField) and its companion (physVTex): one draw of the physics pass
 // writes both, through a framebuffer that has physVTex and physField as colour attachments 0 and
-// 1, so one index flips them together.
+// 1, so one index flips them together. Before it, a small pass writes the tracked signal's
+// derivatives into `gradient` (full float, the grid plus a border), which the window reads.
 struct PhysicsPair {
     struct Fields {
         RenderTarget physField;
@@ -49,6 +54,7 @@ struct PhysicsPair {
         DualTarget outputs;
     };
     std::array<Fields, 2> fields;
+    RenderTarget gradient;
     std::uint8_t index = 0;
 
     Fields& current() { return fields[index]; }
@@ -59,7 +65,7 @@ struct PhysicsPair {
         for (const Fields& f : fields) {
             if (!f.physField.Exists() || !f.physVTex.Exists() || !f.outputs.Exists()) return false;
         }
-        return true;
+        return gradient.Exists();
     }
 };
 

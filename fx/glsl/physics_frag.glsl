@@ -2,11 +2,13 @@
 // Body velocity by regularised Lucas-Kanade flow on the soft mask and luma, spread over the body,
 // and a damped spring driven against the body's acceleration. One draw writes both results: the
 // spring's memory (physVTex) to colour attachment 0 and the field effects read to attachment 1.
+// The window reads the signal's derivatives from gradientTex, made for this frame just before.
 // Units: velocities in uv per second, displacement in uv, dt in seconds.
 
 uniform sampler2D fieldTex;  // stabilised mask field of this frame
 uniform sampler2D physTex;   // rg body velocity, ba spring displacement (last frame)
 uniform sampler2D physVTex;  // rg spring velocity, b soft mask, a luma (last frame)
+uniform sampler2D gradientTex;  // gx, gy, gt of the tracked signal, the grid plus a border of kMargin
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -16,7 +18,7 @@ in vec2 uv;
 layout(location = 0) out vec4 springOut;  // physVTex
 layout(location = 1) out vec4 fieldOut;   // physField
 
-const float kWindowStep = 1.5;    // texels between window taps
+const int kMargin = 3;            // gradientTex's border: the window's reach in texels
 const float kSpreadRadius = 2.5;  // texels to the neighbour ring
 const float kMaxFlow = 4.0;
 const float kMaxAcceleration = 6.0;
@@ -25,25 +27,28 @@ const float kStiffness = 101.0;   // about 1.6 Hz
 const float kDampingRatio = 0.35; // visibly overshoots
 const float kAccelerationGain = 3.0;
 
-float signalAt(vec2 p) {
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
-
-float previousSignalAt(vec2 p) {
-    vec4 v = texture(physVTex, p);
-    return 0.75 * v.b + 0.25 * v.a;
+// The derivatives at window tap (i, j), 1.5 texels apart: on a texel for even steps, midway between
+// two for odd ones, where they are the mean of both neighbours, as linear filtering would give.
+vec3 gradientAt(ivec2 centre, int i, int j) {
+    ivec2 halves = ivec2(3 * i, 3 * j);
+    ivec2 low = centre + (halves >> 1);
+    bool oddX = (halves.x & 1) != 0;
+    bool oddY = (halves.y & 1) != 0;
+    vec3 sum = texelFetch(gradientTex, low, 0).xyz;
+    if (oddX) sum += texelFetch(gradientTex, low + ivec2(1, 0), 0).xyz;
+    if (oddY) sum += texelFetch(gradientTex, low + ivec2(0, 1), 0).xyz;
+    if (oddX && oddY) sum += texelFetch(gradientTex, low + ivec2(1, 1), 0).xyz;
+    return sum * ((oddX ? 0.5 : 1.0) * (oddY ? 0.5 : 1.0));
 }
 
 // Flow from the window sums; returns the trace of the structure tensor in .z.
-vec3 lucasKanade(vec2 e) {
+vec3 lucasKanade() {
+    ivec2 centre = ivec2(gl_FragCoord.xy) + kMargin;
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
-            vec2 q = uv + vec2(float(i), float(j)) * e * kWindowStep;
-            float gx = (signalAt(q + vec2(e.x, 0.0)) - signalAt(q - vec2(e.x, 0.0))) / (2.0 * e.x);
-            float gy = (signalAt(q + vec2(0.0, e.y)) - signalAt(q - vec2(0.0, e.y))) / (2.0 * e.y);
-            float gt = (signalAt(q) - previousSignalAt(q)) / dt;
+            vec3 g = gradientAt(centre, i, j);
+            float gx = g.x, gy = g.y, gt = g.z;
             float w = exp(-float(i * i + j * j) * 0.25);
             sxx += gx * gx * w;
             sxy += gx * gy * w;
@@ -83,7 +88,7 @@ void main() {
     vec4 previous = texture(physTex, uv);
     vec4 springPrevious = texture(physVTex, uv);
 
-    vec3 flow = lucasKanade(e);
+    vec3 flow = lucasKanade();
     float trust = smoothstep(20.0, 200.0, flow.z) * warm;
 
     // The body keeps its velocity longer (1.5 per second) than empty space (4 per second).

@@ -1,6 +1,7 @@
 // Physics pass: warm-up, decay of a still scene, the spring's drive, and flow from moving
 // pictures run frame by frame with both ping-pong pairs.
 #include "PassTest.h"
+#include "PipelineState.h"
 
 namespace passtest {
 namespace {
@@ -16,14 +17,24 @@ struct PhysicsFrame {
 
 class PhysicsPassTest : public PassTest {
 protected:
-    // One frame: physVTex to the first attachment, physField to the second.
+    // One frame: the signal's derivatives over the grid and its border, then physVTex to the first
+    // attachment and physField to the second.
     PhysicsFrame Step(int w, int h, const testgl::Texture& field, const PhysicsFrame& previous, float dt,
                       float warm, float inertia) {
-        const GLuint program = Program(orv::glsl::physics_frag);
-        const auto out = gl().DrawTargets(
-            program, w, h, 2,
-            {{"fieldTexel", {1.0f / w, 1.0f / h}}, {"dt", {dt}}, {"warm", {warm}}, {"inertia", {inertia}}},
-            {{"fieldTex", field.name}, {"physTex", previous.phys.name}, {"physVTex", previous.physV.name}});
+        const std::vector<testgl::Uniform> common = {{"fieldTexel", {1.0f / w, 1.0f / h}}, {"dt", {dt}}};
+        const int border = 2 * orv::fx::kPhysicsGradientMargin;
+        const auto gradient =
+            gl().Draw(Program(orv::glsl::physics_gradient_frag), w + border, h + border, common,
+                      {{"fieldTex", field.name}, {"physVTex", previous.physV.name}});
+        EXPECT_TRUE(gradient) << gl().LastError();
+        std::vector<testgl::Uniform> uniforms = common;
+        uniforms.push_back({"warm", {warm}});
+        uniforms.push_back({"inertia", {inertia}});
+        const auto out = gl().DrawTargets(Program(orv::glsl::physics_frag), w, h, 2, uniforms,
+                                          {{"fieldTex", field.name},
+                                           {"physTex", previous.phys.name},
+                                           {"physVTex", previous.physV.name},
+                                           {"gradientTex", gradient.name}});
         EXPECT_EQ(out.size(), 2u) << gl().LastError();
         if (out.size() != 2) return {};
         return {out[1], out[0]};

@@ -11,6 +11,7 @@ struct ProgramInterface {
     std::string_view fragment;
     std::vector<std::string> uniforms;                 // sorted
     std::vector<std::string> outputs = {"fragColor"};  // by colour attachment
+    bool readsUV = true;  // false for a pass that addresses texels by fragment position alone
 };
 
 const std::vector<ProgramInterface>& Interfaces() {
@@ -27,9 +28,14 @@ const std::vector<ProgramInterface>& Interfaces() {
         {"reveal history",
          orv::glsl::reveal_frag,
          {"curTex", "decay", "histTex", "prevTex", "texel", "thr", "warm"}},
+        {"physics gradient",
+         orv::glsl::physics_gradient_frag,
+         {"dt", "fieldTex", "fieldTexel", "physVTex"},
+         {"gradientOut"},
+         false},
         {"physics",
          orv::glsl::physics_frag,
-         {"dt", "fieldTex", "fieldTexel", "inertia", "physTex", "physVTex", "warm"},
+         {"dt", "fieldTex", "fieldTexel", "gradientTex", "inertia", "physTex", "physVTex", "warm"},
          {"springOut", "fieldOut"}},
         {"inertia prefilter", orv::glsl::inertia_frag, {"aspYX", "physTex"}},
     };
@@ -45,7 +51,7 @@ TEST_F(ProgramInterfaceTest, ProgramsExposeExactlyTheirUniformsAndQuadAttributes
         ASSERT_NE(program, 0u);
         EXPECT_EQ(gl().ActiveUniforms(program), expected.uniforms);
         EXPECT_EQ(glGetAttribLocation(program, "vPosition"), 0);
-        EXPECT_EQ(glGetAttribLocation(program, "vUV"), 1);
+        EXPECT_EQ(glGetAttribLocation(program, "vUV"), expected.readsUV ? 1 : -1);
         for (std::size_t i = 0; i < expected.outputs.size(); ++i)
             EXPECT_EQ(glGetFragDataLocation(program, expected.outputs[i].c_str()), static_cast<GLint>(i));
     }

@@ -15,6 +15,7 @@ TEST(PipelineState, NothingHeldSeesANameLeftInAnyRecord) {
         [](PipelineState& s) { s.stabiliser.targets[1].texture = 7; },
         [](PipelineState& s) { s.mask.framebuffer = 7; },
         [](PipelineState& s) { s.physics.fields[1].physVTex.texture = 7; },
+        [](PipelineState& s) { s.physics.gradient.texture = 7; },
         [](PipelineState& s) { s.inertiaField.renderbuffer = 7; },
         [](PipelineState& s) { s.memory.echoSlots[3].texture = 7; },
         [](PipelineState& s) { s.memory.preTex.framebuffer = 7; },
