@@ -107,25 +107,35 @@ void FFGLShader::FreeGLResources() {
     program_ = 0;
     context_ = nullptr;
     locations_.clear();
+    nextGuess_ = 0;
 }
 
-GLint FFGLShader::FindUniform(const std::string& name) {
+GLint FFGLShader::FindUniform(std::string_view name) {
     if (program_ == 0) return -1;
-    auto it = locations_.find(name);
-    if (it != locations_.end()) return it->second;
-    GLint location = glGetUniformLocation(program_, name.c_str());
-    locations_.emplace(name, location);
+    const std::size_t count = locations_.size();
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        std::size_t i = nextGuess_ + tried;
+        if (i >= count) i -= count;
+        if (locations_[i].first == name) {
+            nextGuess_ = i + 1;
+            return locations_[i].second;
+        }
+    }
+    std::string key(name);
+    const GLint location = glGetUniformLocation(program_, key.c_str());
+    locations_.emplace_back(std::move(key), location);
+    nextGuess_ = locations_.size();
     return location;
 }
 
 // These set uniforms of the program in use; GL ignores location -1, so an unused name is harmless.
-void FFGLShader::Set(const std::string& name, float value) { glUniform1f(FindUniform(name), value); }
-void FFGLShader::Set(const std::string& name, int value) { glUniform1i(FindUniform(name), value); }
-void FFGLShader::Set(const std::string& name, float x, float y) { glUniform2f(FindUniform(name), x, y); }
-void FFGLShader::Set(const std::string& name, float x, float y, float z) {
+void FFGLShader::Set(std::string_view name, float value) { glUniform1f(FindUniform(name), value); }
+void FFGLShader::Set(std::string_view name, int value) { glUniform1i(FindUniform(name), value); }
+void FFGLShader::Set(std::string_view name, float x, float y) { glUniform2f(FindUniform(name), x, y); }
+void FFGLShader::Set(std::string_view name, float x, float y, float z) {
     glUniform3f(FindUniform(name), x, y, z);
 }
-void FFGLShader::Set(const std::string& name, float x, float y, float z, float w) {
+void FFGLShader::Set(std::string_view name, float x, float y, float z, float w) {
     glUniform4f(FindUniform(name), x, y, z, w);
 }
 

@@ -4,8 +4,11 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ffglex {
 
@@ -28,17 +31,20 @@ public:
     void Unuse() const { glUseProgram(0); }
 
     // -1 when the program has no active uniform of that name.
-    GLint FindUniform(const std::string& name);
-    void Set(const std::string& name, float value);
-    void Set(const std::string& name, int value);
-    void Set(const std::string& name, float x, float y);
-    void Set(const std::string& name, float x, float y, float z);
-    void Set(const std::string& name, float x, float y, float z, float w);
+    GLint FindUniform(std::string_view name);
+    void Set(std::string_view name, float value);
+    void Set(std::string_view name, int value);
+    void Set(std::string_view name, float x, float y);
+    void Set(std::string_view name, float x, float y, float z);
+    void Set(std::string_view name, float x, float y, float z, float w);
 
 private:
     GLuint program_ = 0;
     void* context_ = nullptr;
-    std::unordered_map<std::string, GLint> locations_;
+    // Names in the order of their first lookup, with GL's answer (-1 included). A frame sets the
+    // same names in the same order every time, so the entry after the last hit is tried first.
+    std::vector<std::pair<std::string, GLint>> locations_;
+    std::size_t nextGuess_ = 0;
 };
 
 }  // namespace ffglex
