@@ -4,6 +4,7 @@
 #   scripts/bootstrap.sh            build + tests (Linux; clang 14 and its libFuzzer for the fuzz run)
 #   scripts/bootstrap.sh --render   also ffmpeg, for video in and out of ffhost
 #   scripts/bootstrap.sh --windows  also the mingw-w64 cross compiler, Wine and Xvfb
+#   scripts/bootstrap.sh --perf     also perf, for scripts/plugin-cpu.sh
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ for arg in "$@"; do
   case "$arg" in
     --render) packages+=(ffmpeg) ;;
     --windows) packages+=(g++-mingw-w64-x86-64 wine64 xvfb xauth dpkg-dev); windows=1 ;;
+    --perf) packages+=(linux-perf) ;;
     *) echo "bootstrap: unknown option '$arg'" >&2; exit 2 ;;
   esac
 done

@@ -4,13 +4,14 @@
 # Runs `ffhost bench` twice under perf with Mesa's no-op driver (GALLIUM_NOOP: the GL calls are
 # made and checked, nothing is drawn) and counts the samples taken in the plug-in library's own
 # code. The difference between a short and a long run leaves out loading and instantiation.
-# Needs perf (Debian package linux-perf) and kernel.perf_event_paranoid at 2 or below.
+# Installs perf (Debian's linux-perf) through the bootstrap; needs kernel.perf_event_paranoid at 2
+# or below.
 set -euo pipefail
 [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: scripts/plugin-cpu.sh FFHOST PLUGIN [WxH]" >&2; exit 2; }
 ffhost=$1
 plugin=$2
 size=${3:-1920x1080}
-command -v perf >/dev/null || { echo "plugin-cpu: perf is not installed (apt-get install linux-perf)" >&2; exit 1; }
+"$(dirname "$0")/bootstrap.sh" --perf >/dev/null
 [ -f "$plugin" ] || { echo "plugin-cpu: no plug-in at $plugin" >&2; exit 1; }
 
 rate=20000
