@@ -1,7 +1,5 @@
 // What a render does to files that exist, to odd names and to folders, and what it prints; run
 // through the small fixture effect, which starts fast.
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <fstream>
 
@@ -98,8 +96,8 @@ TEST_F(OutputSafety, PercentSignsInNamesAreOrdinaryAndJpegIsAStill) {
     EXPECT_EQ(png.exitCode, 0) << png.output;
     EXPECT_TRUE(fs::exists(Path("out 50%.png")));
 
-    std::vector<unsigned char> rgb(16 * 8 * 3, 200);
-    ASSERT_NE(stbi_write_jpg(Str("photo.jpg").c_str(), 16, 8, 3, rgb.data(), 90), 0);
+    // A kept file: the JPEG writer at hand shifts negative integers, which the sanitizers refuse.
+    fs::copy_file(ORV_SOURCE_DIR "/tests/ffhost/fixtures/grey-16x8.jpg", Path("photo.jpg"));
     const RunResult jpeg = Render({"--input", Str("photo.jpg"), "--frames", "2", "-o", Str("j/")});
     EXPECT_EQ(jpeg.exitCode, 0) << jpeg.output;
     EXPECT_NE(jpeg.output.find("input: " + Str("photo.jpg") + ": 16x8, opaque"), std::string::npos)
