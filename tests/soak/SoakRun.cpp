@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -22,11 +23,12 @@
 namespace orv::soak {
 namespace {
 
-constexpr long kSizePeriod = 200;
-constexpr long kInstancePeriod = 500;
 constexpr long kWarmUpFrames = 1000;
 constexpr std::uint32_t kMaxWidth = 1920;
 constexpr std::uint32_t kMaxHeight = 1080;
+// Height over width of the random sizes.
+constexpr double kWidestShape = 0.25;
+constexpr double kTallestShape = 2.0;
 // Colour above alpha by less than this is rounding of the float framebuffer, not a fault.
 constexpr float kTolerance = 1.0f / 4096.0f;
 // Parameters that change the frame's path; each gets a new value on every frame.
@@ -65,15 +67,19 @@ host::Picture Figure(PictureSize size, float shift) {
     return picture;
 }
 
-// Period 1 is the smallest picture and period 3 the largest, so warm-up has seen both; the rest
-// have sides spread evenly on a log scale, mostly small as live layers are, sometimes full HD.
+// Period 1 is the smallest picture and period 3 the largest, so warm-up has seen both. The rest
+// have widths spread evenly on a log scale, mostly small as live layers are, sometimes full HD,
+// and shapes from 4:1 landscape to 1:2 portrait. The analysis grid is 480 texels wide and as
+// tall as the picture's shape demands, so a sliver much taller than wide (1 x 1080 asks for a
+// grid 518,400 texels tall) would spend the run on one pass rather than on churn.
 PictureSize SizeOfPeriod(long period, std::mt19937& random) {
     if (period == 1) return {1, 1};
     if (period == 3) return {kMaxWidth, kMaxHeight};
     std::uniform_real_distribution<double> logWidth(0.0, std::log(double(kMaxWidth)));
-    std::uniform_real_distribution<double> logHeight(0.0, std::log(double(kMaxHeight)));
-    return {static_cast<std::uint32_t>(std::lround(std::exp(logWidth(random)))),
-            static_cast<std::uint32_t>(std::lround(std::exp(logHeight(random))))};
+    std::uniform_real_distribution<double> logShape(std::log(kWidestShape), std::log(kTallestShape));
+    const double width = std::round(std::exp(logWidth(random)));
+    const double height = std::clamp(std::round(width * std::exp(logShape(random))), 1.0, double(kMaxHeight));
+    return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
 class Soak {
@@ -117,7 +123,7 @@ bool Soak::Fault(long frame, const std::string& what) {
 }
 
 bool Soak::ChangeSize(long frame) {
-    size_ = SizeOfPeriod(frame / kSizePeriod, random_);
+    size_ = SizeOfPeriod(frame / options_.sizePeriod, random_);
     ++sizeChanges_;
     pictures_ = {Figure(size_, -0.03f), Figure(size_, 0.03f)};
     // Half the time the host's texture is larger than the picture it holds.
@@ -129,7 +135,8 @@ bool Soak::ChangeSize(long frame) {
     host::ReleaseInputTexture(&input_);
     if (!host::CreateInputTexture(pictures_[0], hardwareWidth, hardwareHeight, &input_, &error))
         return Fault(frame, error);
-    if (instance_ && frame % kInstancePeriod != 0 && !instance_->Resize(size_.width, size_.height, &error))
+    if (instance_ && frame % options_.instancePeriod != 0 &&
+        !instance_->Resize(size_.width, size_.height, &error))
         return Fault(frame, error);
     return true;
 }
@@ -246,8 +253,8 @@ bool Soak::Run() {
     const GLObjectCensus before = TakeGLObjectCensus();
     const auto start = std::chrono::steady_clock::now();
     for (long frame = 0; frame < options_.frames; ++frame) {
-        if (frame % kSizePeriod == 0 && !ChangeSize(frame)) return false;
-        if (frame % kInstancePeriod == 0 && !RenewInstance(frame)) return false;
+        if (frame % options_.sizePeriod == 0 && !ChangeSize(frame)) return false;
+        if (frame % options_.instancePeriod == 0 && !RenewInstance(frame)) return false;
         if (!RandomiseParameters(frame) || !DrawAndCheck(frame)) return false;
         if ((frame + 1) % 1000 == 0 || frame + 1 == options_.frames) SampleMemory(frame + 1);
     }

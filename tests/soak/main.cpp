@@ -1,5 +1,5 @@
-// orv_soak [--frames N] [--seed S] [--plugin PATH]: the long run of the plug-in; exit code 0 when
-// every check held.
+// orv_soak [--frames N] [--size-every N] [--instance-every N] [--seed S] [--plugin PATH]: the long
+// run of the plug-in; exit code 0 when every check held.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,17 +18,23 @@ int main(int argc, char** argv) {
         const char* value = argv[++i];
         if (option == "--frames") {
             options.frames = std::strtol(value, nullptr, 10);
+        } else if (option == "--size-every") {
+            options.sizePeriod = std::strtol(value, nullptr, 10);
+        } else if (option == "--instance-every") {
+            options.instancePeriod = std::strtol(value, nullptr, 10);
         } else if (option == "--seed") {
             options.seed = static_cast<std::uint32_t>(std::strtoul(value, nullptr, 10));
         } else if (option == "--plugin") {
             options.pluginPath = value;
         } else {
-            std::fprintf(stderr, "usage: orv_soak [--frames N] [--seed S] [--plugin PATH]\n");
+            std::fprintf(stderr,
+                         "usage: orv_soak [--frames N] [--size-every N] [--instance-every N] [--seed S] "
+                         "[--plugin PATH]\n");
             return 2;
         }
     }
-    if (options.frames < 1) {
-        std::fprintf(stderr, "orv_soak: --frames must be at least 1\n");
+    if (options.frames < 1 || options.sizePeriod < 1 || options.instancePeriod < 1) {
+        std::fprintf(stderr, "orv_soak: --frames, --size-every and --instance-every must be at least 1\n");
         return 2;
     }
     return orv::soak::RunSoak(options) ? 0 : 1;
