@@ -10,11 +10,12 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "FFGLValues.h"
 #include "GLContext.h"
-#include "GLObjectCensus.h"
+#include "GLObjectCount.h"
 #include "InputTexture.h"
 #include "PluginInstance.h"
 #include "PremultipliedCheck.h"
@@ -24,6 +25,7 @@ namespace orv::soak {
 namespace {
 
 constexpr long kWarmUpFrames = 1000;
+constexpr GLuint kLowestNameBound = 1u << 20;
 constexpr std::uint32_t kMaxWidth = 1920;
 constexpr std::uint32_t kMaxHeight = 1080;
 // Height over width of the random sizes.
@@ -98,7 +100,7 @@ private:
     bool DrawAndCheck(long frame);
     bool ReleaseEverything();
     void SampleMemory(long frame);
-    void PrintFigures(const GLObjectCensus& before, const GLObjectCensus& after) const;
+    void PrintFigures(const host::GLObjectCount& before, const host::GLObjectCount& after) const;
 
     const SoakOptions& options_;
     host::GLContext& context_;
@@ -238,19 +240,37 @@ void Soak::SampleMemory(long frame) {
     std::fflush(stdout);
 }
 
-void Soak::PrintFigures(const GLObjectCensus& before, const GLObjectCensus& after) const {
+// GL cannot list its objects, so every name up to a bound is asked for: the next texture name
+// the driver hands out, plus room, and never less than a bound far above what a run makes.
+host::GLObjectCount CountLiveObjects() {
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    glDeleteTextures(1, &probe);
+    return host::CountLiveGLObjects(std::max(kLowestNameBound, probe + 4096u));
+}
+
+std::string CountText(const host::GLObjectCount& count) {
+    std::string text;
+    for (std::size_t kind = 0; kind < host::GLObjectCount::kKinds; ++kind) {
+        text += (kind ? ", " : "") + std::string(host::GLObjectCount::KindName(kind)) + " " +
+                std::to_string(count.live[kind]);
+    }
+    return text;
+}
+
+void Soak::PrintFigures(const host::GLObjectCount& before, const host::GLObjectCount& after) const {
     std::printf("soak: %ld frames, %ld instances created and destroyed, %ld size changes\n", options_.frames,
                 instancesCreated_, sizeChanges_);
     for (int kind = 0; kind < kValueKinds; ++kind) {
         std::printf("soak: parameter values %-46s accepted %6ld, refused %6ld\n", kValueKindNames[kind],
                     accepted_[kind], refused_[kind]);
     }
-    std::printf("soak: GL objects before the first instance: %s\n", before.Text().c_str());
-    std::printf("soak: GL objects after the last instance:   %s\n", after.Text().c_str());
+    std::printf("soak: GL objects before the first instance: %s\n", CountText(before).c_str());
+    std::printf("soak: GL objects after the last instance:   %s\n", CountText(after).c_str());
 }
 
 bool Soak::Run() {
-    const GLObjectCensus before = TakeGLObjectCensus();
+    const host::GLObjectCount before = CountLiveObjects();
     const auto start = std::chrono::steady_clock::now();
     for (long frame = 0; frame < options_.frames; ++frame) {
         if (frame % options_.sizePeriod == 0 && !ChangeSize(frame)) return false;
@@ -260,11 +280,12 @@ bool Soak::Run() {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ReleaseEverything()) return false;
-    const GLObjectCensus after = TakeGLObjectCensus();
+    const host::GLObjectCount after = CountLiveObjects();
     PrintFigures(before, after);
     std::printf("soak: %.1f s, %.1f ms per frame\n", seconds, 1000.0 * seconds / options_.frames);
     bool held = true;
-    if (!(after == before)) held = Fault(options_.frames, "GL objects are not back to their count before");
+    if (after.live != before.live)
+        held = Fault(options_.frames, "GL objects are not back to their count before");
     if (options_.frames > kWarmUpFrames) {
         std::printf("soak: resident memory at frame %ld %.1f MiB, at frame %ld %.1f MiB (bound: +%.0f MiB)\n",
                     kWarmUpFrames, MiB(warmMemory_), options_.frames, MiB(endMemory_),
