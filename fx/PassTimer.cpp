@@ -24,13 +24,21 @@ struct PassTimerState {
     std::FILE* output = nullptr;
 };
 
-// Decided while the library loads; the queries it makes are kept for the life of the process.
+// Decided while the library loads. The queries live for one frame only: a frame runs in one
+// context, and names made in one host context mean nothing in another, so none are kept.
 PassTimerState timer{std::getenv("FX_PASS_TIMES") != nullptr};
 
 void EndOpenQuery() {
     if (timer.open < 0) return;
     glEndQuery(GL_TIME_ELAPSED);
     timer.open = -1;
+}
+
+void DeleteQueries() {
+    if (!timer.queriesMade) return;
+    glDeleteQueries(PassTimer::kSectionCount, timer.queries);
+    std::fill(std::begin(timer.queries), std::end(timer.queries), 0u);
+    timer.queriesMade = false;
 }
 
 void PrintLine() {
@@ -83,6 +91,7 @@ void PassTimer::Report() {
         timer.sumsMs[i] += static_cast<double>(nanoseconds) / 1e6;
         timer.started[i] = false;
     }
+    DeleteQueries();
     timer.frames = (timer.frames + 1) % kFramesPerLine;
     if (timer.frames != 0) return;
     PrintLine();
@@ -93,6 +102,7 @@ bool PassTimer::Enabled() { return timer.on; }
 
 void PassTimer::Enable(bool on) {
     EndOpenQuery();
+    DeleteQueries();
     timer.pending = -1;
     timer.on = on;
     timer.frames = 0;

@@ -27,7 +27,8 @@ public:
     // Called before each draw: the section's first draw starts its timing, so a section that draws
     // nothing reports 0.
     static void SectionDraws();
-    // Ends the open timing, adds every started section's time, and every 30th frame prints the line.
+    // Ends the open timing, adds every started section's time and deletes the frame's queries, and
+    // every 30th frame prints the line.
     static void Report();
 
     static bool Enabled();

@@ -129,6 +129,19 @@ TEST_F(PassTimerTest, OnlyKnownSectionsOpenATiming) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The host's context gets back every query a frame made, and a second context never sees names
+// made in the first.
+TEST_F(PassTimerTest, FramesLeaveNoQueryObjectBehind) {
+    Frames(3);
+    PassTimer::SectionStart(0);
+    PassTimer::SectionDraws();
+    PassTimer::Enable(true);
+    int live = 0;
+    for (GLuint name = 1; name < 4096; ++name) live += glIsQuery(name) ? 1 : 0;
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(PassTimerTest, SwitchedOffItTimesAndPrintsNothing) {
     PassTimer::Enable(false);
     for (int frame = 0; frame < 30; ++frame) {
