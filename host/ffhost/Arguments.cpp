@@ -75,14 +75,15 @@ bool ParsePositive(const std::string& option, const std::string& text, double hi
     return false;
 }
 
-bool AddAssignment(const std::string& text, std::vector<std::string>* params, std::string* error) {
+bool AddAssignment(const std::string& option, const std::string& text, std::vector<std::string>* params,
+                   std::string* error) {
     const std::size_t equals = text.find('=');
     if (equals != std::string::npos && equals > 0) {
         params->push_back(text);
         return true;
     }
-    *error = "--param wants NAME=VALUE, such as --param Palette=Fire or --param \"Line Width=0.7\", got '" +
-             text + "'";
+    *error = option + " wants NAME=VALUE, such as " + option + " Palette=Fire or " + option +
+             " \"Line Width=0.7\", got '" + text + "'";
     return false;
 }
 
@@ -148,7 +149,7 @@ OptionTable RenderOptionTable(Command* command) {
         return ParsePositive("--bpm", v, kMaxBpm, &r.bpm, e);
     };
     table.withValue["--param"] = [&r](const std::string& v, std::string* e) {
-        return AddAssignment(v, &r.params, e);
+        return AddAssignment("--param", v, &r.params, e);
     };
     table.withValue["--background"] = [&r](const std::string& v, std::string* e) {
         return ParseBackground(v, &r.background, e);
@@ -176,8 +177,12 @@ OptionTable BenchOptionTable(Command* command) {
         return ParseWholeNumber("--frames", v, 1, kMaxBenchFrames, &b.frames, e);
     };
     table.withValue["--param"] = [&b](const std::string& v, std::string* e) {
-        return AddAssignment(v, &b.params, e);
+        return AddAssignment("--param", v, &b.params, e);
     };
+    table.withValue["--param-b"] = [&b](const std::string& v, std::string* e) {
+        return AddAssignment("--param-b", v, &b.paramsB, e);
+    };
+    table.flags["--moving"] = [&b] { b.moving = true; };
     table.flags["--json"] = [&b] { b.json = true; };
     return table;
 }
@@ -440,6 +445,12 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
     }
     if (command->kind == CommandKind::Bench) {
         if (command->bench.sizes.empty()) command->bench.sizes = {{1280, 720}, {1920, 1080}};
+        if (!command->bench.paramsB.empty() && command->bench.pluginB.empty()) {
+            *error =
+                "--param-b sets parameters of PLUGIN_B: give a second library (it may be the same one), "
+                "as in ffhost bench A.so A.so --param-b Debris=1";
+            return false;
+        }
         return true;
     }
     if (command->kind != CommandKind::Render) return true;

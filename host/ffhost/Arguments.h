@@ -65,7 +65,9 @@ struct BenchOptions {
     std::string pluginB;           // empty when only one plug-in is timed
     std::vector<FrameSize> sizes;  // default 1280x720 and 1920x1080
     int frames = 30;
-    std::vector<std::string> params;  // "NAME=VALUE", applied to every plug-in that has NAME
+    std::vector<std::string> params;   // "NAME=VALUE", applied to every plug-in that has NAME
+    std::vector<std::string> paramsB;  // "NAME=VALUE", applied to B after `params`
+    bool moving = false;               // the demo advances each frame instead of standing still
     bool json = false;
 };
 

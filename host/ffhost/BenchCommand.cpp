@@ -23,9 +23,14 @@ namespace {
 // Enough for the plug-in's sizes to settle, its temporal passes to warm up and the driver to have
 // built every shader variant it draws with.
 constexpr int kWarmUpFrames = 5;
+// On the moving demo, also long enough for what the motion sets off (debris pieces) to be under
+// way: one second of the demo.
+constexpr int kMovingWarmUpFrames = 60;
 constexpr double kBenchFps = 60.0;
 // The demo's person mid-stride: a keyed figure with structure for every analysis pass.
 constexpr double kSceneSeconds = 1.5;
+
+int WarmUpFrames(const BenchOptions& options) { return options.moving ? kMovingWarmUpFrames : kWarmUpFrames; }
 
 struct BenchFailure {
     int code = kExitFailure;
@@ -107,8 +112,10 @@ std::unique_ptr<host::PluginInstance> Bench::Instantiate(std::size_t plugin, Fra
         *failure = {kExitFailure, paths_[plugin] + ": " + error};
         return nullptr;
     }
+    std::vector<std::string> params = options_.params;
+    if (plugin == 1) params.insert(params.end(), options_.paramsB.begin(), options_.paramsB.end());
     bool usage = false;
-    if (!ApplyParameters(*instance, options_.params, &usage, &error)) {
+    if (!ApplyParameters(*instance, params, &usage, &error)) {
         *failure = {usage ? kExitUsage : kExitFailure, paths_[plugin] + ": " + error};
         instance->Release(&error);
         return nullptr;
@@ -160,7 +167,7 @@ bool Bench::MeasureSize(FrameSize size, SizeResult* result, BenchFailure* failur
     result->plugins.resize(plugins_.size());
     DemoScene scene(static_cast<int>(size.width), static_cast<int>(size.height));
     host::Picture picture = host::Picture::Blank(size.width, size.height);
-    scene.Draw(kSceneSeconds, picture.rgba.data());
+    scene.Draw(options_.moving ? 0.0 : kSceneSeconds, picture.rgba.data());
 
     std::string error;
     host::InputTexture input;
@@ -177,8 +184,15 @@ bool Bench::MeasureSize(FrameSize size, SizeResult* result, BenchFailure* failur
     }
     // Frame by frame, A then B then the quad, so that the machine's changing load falls on all.
     const bool timed = ok && sections_.Attach();
-    for (int frame = 0; ok && frame < kWarmUpFrames + options_.frames; ++frame) {
-        const bool counted = frame >= kWarmUpFrames;
+    const int warmUp = WarmUpFrames(options_);
+    for (int frame = 0; ok && frame < warmUp + options_.frames; ++frame) {
+        const bool counted = frame >= warmUp;
+        // The moving demo at the frame's host time, as render draws it; drawn and uploaded untimed.
+        if (options_.moving && frame > 0) {
+            scene.Draw(TimingOfFrame(frame, kBenchFps, 120.0).hostTime, picture.rgba.data());
+            ok = host::UpdateInputTexture(input, picture, &error);
+            if (!ok) *failure = {kExitFailure, error};
+        }
         for (std::size_t p = 0; ok && p < instances.size(); ++p)
             ok = TimeFrame(*instances[p], input, frame, counted ? &result->plugins[p] : nullptr, failure);
         if (!ok) break;
@@ -202,7 +216,8 @@ bool Bench::MeasureSize(FrameSize size, SizeResult* result, BenchFailure* failur
 
 bool Bench::Run(BenchResult* result, BenchFailure* failure) {
     result->frames = options_.frames;
-    result->warmUpFrames = kWarmUpFrames;
+    result->warmUpFrames = WarmUpFrames(options_);
+    result->moving = options_.moving;
     result->pluginPaths = paths_;
     if (!Load(failure) || !MeasureInstantiation(result, failure)) return false;
     for (FrameSize size : options_.sizes) {

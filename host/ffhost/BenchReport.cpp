@@ -110,7 +110,8 @@ const Samples* PluginSamples::Section(const std::string& label) const {
 }
 
 std::string BenchTable(const BenchResult& result) {
-    std::string text = "ffhost bench: " + std::to_string(result.frames) + " frames per size after " +
+    std::string text = "ffhost bench: " + std::string(result.moving ? "moving" : "still") + " demo, " +
+                       std::to_string(result.frames) + " frames per size after " +
                        std::to_string(result.warmUpFrames) +
                        " warm-up frames, plug-ins interleaved frame by frame; glFinish at every bound\n";
     for (std::size_t p = 0; p < result.pluginPaths.size(); ++p)
@@ -130,7 +131,7 @@ std::string BenchTable(const BenchResult& result) {
 std::string BenchJson(const BenchResult& result) {
     std::string json = "{\n  \"frames\": " + std::to_string(result.frames) +
                        ",\n  \"warm_up_frames\": " + std::to_string(result.warmUpFrames) +
-                       ",\n  \"plugins\": [";
+                       ",\n  \"moving\": " + (result.moving ? "true" : "false") + ",\n  \"plugins\": [";
     for (std::size_t p = 0; p < result.pluginPaths.size(); ++p) {
         const InstantiateTimes& t = result.instantiate[p];
         json += std::string(p ? ", " : "") + "{\"name\": \"" + kPluginNames[p] +

@@ -53,6 +53,7 @@ struct InstantiateTimes {
 struct BenchResult {
     int frames = 0;
     int warmUpFrames = 0;
+    bool moving = false;                        // the demo advanced each frame
     std::vector<std::string> pluginPaths;       // A, then B
     std::vector<InstantiateTimes> instantiate;  // per plug-in
     std::vector<SizeResult> sizes;

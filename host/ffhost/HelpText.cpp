@@ -104,7 +104,12 @@ instantiation is timed compiling.
 
   --size WxH           repeatable (default: 1280x720 and 1920x1080)
   --frames N           timed frames per size, after 5 warm-up frames (default 30)
+  --moving             the demo walks on at 60 frames per second, as render draws it, instead of
+                       standing still; 60 warm-up frames, so that what motion sets off (debris)
+                       is under way. Drawing and uploading the picture is not timed
   --param NAME=VALUE   repeatable, as for render; applied to both plug-ins
+  --param-b NAME=VALUE repeatable; applied to PLUGIN_B only, after --param. PLUGIN_B may be the
+                       same library, to compare two settings: ffhost bench A.so A.so --param-b X=1
   --json               the figures as one JSON object
 )";
 

@@ -193,6 +193,12 @@ TEST(Arguments, BenchTakesASecondPluginSizesFramesParametersAndJson) {
     EXPECT_EQ(two.bench.frames, 3);
     EXPECT_EQ(two.bench.params, std::vector<std::string>{"Palette=Fire"});
     EXPECT_TRUE(two.bench.json);
+    EXPECT_FALSE(two.bench.moving);
+
+    const Command settings = MustParse({"bench", "a.so", "a.so", "--moving", "--param-b", "Debris=1"});
+    EXPECT_TRUE(settings.bench.moving);
+    EXPECT_TRUE(settings.bench.params.empty());
+    EXPECT_EQ(settings.bench.paramsB, std::vector<std::string>{"Debris=1"});
 
     const Command one = MustParse({"bench", "a.so"});
     EXPECT_TRUE(one.bench.pluginB.empty());
@@ -206,6 +212,10 @@ TEST(Arguments, BenchTakesASecondPluginSizesFramesParametersAndJson) {
     EXPECT_FALSE(ParseArguments({"bench", "a.so", "b.so", "c.so"}, &command, &error));
     EXPECT_NE(error.find("unexpected argument 'c.so'"), std::string::npos) << error;
     EXPECT_FALSE(ParseArguments({"bench", "a.so", "--frames", "100001"}, &command, &error));
+    EXPECT_FALSE(ParseArguments({"bench", "a.so", "--param-b", "Debris=1"}, &command, &error));
+    EXPECT_NE(error.find("PLUGIN_B"), std::string::npos) << error;
+    EXPECT_FALSE(ParseArguments({"bench", "a.so", "a.so", "--param-b", "Debris"}, &command, &error));
+    EXPECT_NE(error.find("--param-b wants NAME=VALUE"), std::string::npos) << error;
     EXPECT_FALSE(ParseArguments({"bench"}, &command, &error));
 }
 
