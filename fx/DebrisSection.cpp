@@ -11,10 +11,12 @@ DebrisSection::DebrisSection(FrameContext& context, const FrameValues& frame)
     : context_(context), frame_(frame), debris_(context.state.debris) {}
 
 const RenderTarget* DebrisSection::EffectImageTarget() {
-    material_ = debris::MaterialIndex(context_.params.Value(FrameParam::Material));
-    on_ = debris::DebrisWanted(material_, context_.params.Value(FrameParam::Debris)) &&
-          debris::SetUp(debris_, frame_.renderSize.width, frame_.renderSize.height, frame_.HostWidth(),
-                        frame_.HostHeight(), context_.config.debrisShaders);
+    const int material = debris::MaterialIndex(context_.params.Value(FrameParam::Material));
+    row_ = debris::MaterialRow(material, context_.config.autoDebrisMaterial);
+    on_ = debris::DebrisWanted(material, context_.params.Value(FrameParam::Debris)) &&
+          debris::SetUp(debris_, debris::kMaterials[row_].mShape, frame_.renderSize.width,
+                        frame_.renderSize.height, frame_.HostWidth(), frame_.HostHeight(),
+                        context_.config.debrisShaders);
     return on_ ? &debris_.effectImage.Target() : nullptr;
 }
 
@@ -32,7 +34,7 @@ void DebrisSection::Run() {
     inputs.collide = params.Value(FrameParam::Collide);
     inputs.ground = params.Value(FrameParam::Ground);
     inputs.inertia = params.Value(FrameParam::Inertia);
-    inputs.materialRow = debris::MaterialRow(material_, context_.config.autoDebrisMaterial);
+    inputs.materialRow = row_;
     inputs.dt = state.clock.interval;
     std::copy(std::begin(frame_.hostViewport), std::end(frame_.hostViewport),
               std::begin(inputs.hostViewport));

@@ -24,7 +24,7 @@ private:
     const FrameValues& frame_;
     debris::DebrisState& debris_;
     bool on_ = false;
-    int material_ = 0;  // "Material" as an option index
+    int row_ = 0;  // the material table's row of this frame
 };
 
 }  // namespace orv::fx

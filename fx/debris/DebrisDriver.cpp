@@ -31,12 +31,17 @@ bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
     return program.Compile(std::string(glsl::fullscreen_vert), std::string(fragment));
 }
 
-bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts) {
+bool Ensure(ffglex::FFGLShader& program, std::string_view fragment) {
+    return program.IsReady() || Compile(program, fragment);
+}
+
+bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts, int shape) {
     DebrisPrograms& p = state.programs;
-    if (p.AllReady()) return true;
+    if (p.ReadyFor(shape)) return true;
     if (state.compileFailed) return false;
-    if (Compile(p.simulation, texts.simulation) && Compile(p.render, texts.render) &&
-        Compile(p.atlas, texts.atlas) && Compile(p.tiles, texts.tiles)) {
+    if (Ensure(p.simulation, texts.simulation) &&
+        Ensure(p.RenderFor(shape), ShapeRenderText(texts.render, shape)) && Ensure(p.atlas, texts.atlas) &&
+        Ensure(p.tiles, texts.tiles)) {
         return true;
     }
     p.ReleaseAll();
@@ -75,7 +80,7 @@ int TileCount(int pixels) { return (pixels + kTileSize - 1) / kTileSize; }
 
 bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) {
     if (viewportWidth <= 0 || viewportHeight <= 0) return false;
-    const int width = TileCount(viewportWidth);
+    const int width = TileCount(viewportWidth) * kListsPerTile;
     const int height = TileCount(viewportHeight);
     if (state.tiles.Exists() && state.tiles.width == width && state.tiles.height == height) return true;
     return RemakeTarget(state.tiles, width, height, GL_RGBA32F);
@@ -98,10 +103,21 @@ const ShaderTexts& BuiltInShaders() {
     return texts;
 }
 
-bool SetUp(DebrisState& state, int renderWidth, int renderHeight, int viewportWidth, int viewportHeight,
-           const ShaderTexts& texts) {
+std::string ShapeRenderText(std::string_view render, int shape) {
+    // Right after the version line, which must stay first.
+    const std::size_t lineEnd = render.find('\n');
+    const std::size_t at = lineEnd == std::string_view::npos ? render.size() : lineEnd + 1;
+    std::string text(render.substr(0, at));
+    if (lineEnd == std::string_view::npos) text += '\n';
+    text += "#define DEBRIS_SHAPE " + std::to_string(ShapeProgram(shape)) + "\n";
+    text += render.substr(at);
+    return text;
+}
+
+bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int viewportWidth,
+           int viewportHeight, const ShaderTexts& texts) {
     if (renderWidth <= 0 || renderHeight <= 0) return false;
-    if (!EnsurePrograms(state, texts)) return false;
+    if (!EnsurePrograms(state, texts, shape)) return false;
     if (!AcquirePooled(state.effectImage, renderWidth, renderHeight)) return false;
     if (!EnsurePieces(state)) return false;
     if (!EnsureTileLists(state, viewportWidth, viewportHeight)) return false;
@@ -168,7 +184,8 @@ void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConst
 
 void Flip(DebrisState& state) { state.index ^= 1u; }
 
-// What a piece's reach circle depends on: the tile lists and the render must agree on it exactly.
+// What a piece's reach and the extent of its shape depend on: the tile lists and the render must
+// agree on it exactly.
 void SetReachUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, const PassConstants& clock,
                       const Material& m) {
     SetViewUniforms(p, inputs);
@@ -177,6 +194,9 @@ void SetReachUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, const Pa
     p.Set("mStretch", m.mStretch);
     p.Set("mExpand", m.mExpand);
     p.Set("mFlutA", m.mFlutA);
+    p.Set("mFlutW", m.mFlutW);
+    p.Set("mQuant", m.mQuant);
+    p.Set("mShape", m.mShape);
 }
 
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
@@ -189,11 +209,12 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Pass
              [&](ffglex::FFGLShader& p) { SetReachUniforms(p, inputs, clock, m); });
 }
 
-void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock, GLuint tileLists) {
+void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
+                const PassConstants& clock, GLuint tileLists) {
     const Material& m = RowOf(inputs);
     glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
                inputs.hostViewport[3]);
-    DrawOverBound(inputs, state.programs.render,
+    DrawOverBound(inputs, render,
                   {{0, "fxTex", inputs.effectImage},
                    {1, "atlasTex", state.atlas[state.index].texture},
                    {2, "s0Tex", state.Current(0).texture},
@@ -207,9 +228,6 @@ void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstan
                       p.Set("mLife", m.mLife);
                       p.Set("mTwinkle", m.mTwinkle);
                       p.Set("mAdditive", m.mAdditive);
-                      p.Set("mQuant", m.mQuant);
-                      p.Set("mFlutW", m.mFlutW);
-                      p.Set("mShape", m.mShape);
                   });
 }
 
@@ -220,7 +238,7 @@ void RunBlock(DebrisState& state, const FrameInputs& inputs) {
     CaptureAtlas(state, inputs, clock);
     Flip(state);
     ListPiecesPerTile(state, inputs, clock);
-    DrawPieces(state, inputs, clock, state.tiles.texture);
+    DrawPieces(state, state.programs.RenderFor(RowOf(inputs).mShape), inputs, clock, state.tiles.texture);
 }
 
 }  // namespace orv::fx::debris

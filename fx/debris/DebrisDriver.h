@@ -6,18 +6,25 @@
 
 #include <GL/glew.h>
 
+#include <string>
+#include <string_view>
+
 #include "DebrisShaderTexts.h"
 #include "DebrisState.h"
 #include "ffglex/FFGLScreenQuad.h"
 
 namespace orv::fx::debris {
 
-// Compiles the programs on first need (not again after a failure until ReleaseDebrisGL), takes
-// the effect image target of the render size from the pool, creates and clears the state and
-// atlas pairs when any of them is missing, and sizes the tile lists to the host viewport.
-// False when debris cannot run in this frame; the frame then draws without it.
-bool SetUp(DebrisState& state, int renderWidth, int renderHeight, int viewportWidth, int viewportHeight,
-           const ShaderTexts& texts = BuiltInShaders());
+// Compiles the programs on first need, the render program of `shape` included (not again after a
+// failure until ReleaseDebrisGL), takes the effect image target of the render size from the pool,
+// creates and clears the state and atlas pairs when any of them is missing, and sizes the tile
+// lists to the host viewport. False when debris cannot run in this frame; the frame then draws
+// without it.
+bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int viewportWidth,
+           int viewportHeight, const ShaderTexts& texts = BuiltInShaders());
+
+// The render text with its shape fixed, as the render program of that shape is built from it.
+std::string ShapeRenderText(std::string_view render, int shape);
 
 // What the debris passes read of the frame.
 struct FrameInputs {
@@ -55,7 +62,9 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
 void Flip(DebrisState& state);
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
-// Draws into the bound framebuffer at the host viewport, walking the pieces `tileLists` names.
-void DrawPieces(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock, GLuint tileLists);
+// Draws into the bound framebuffer at the host viewport with `render` (the frame's shape's own
+// program in a frame), walking the pieces `tileLists` names.
+void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
+                const PassConstants& clock, GLuint tileLists);
 
 }  // namespace orv::fx::debris

@@ -2,8 +2,15 @@
 
 namespace orv::fx::debris {
 
+bool DebrisPrograms::AnyReady() const {
+    bool any = simulation.IsReady() || atlas.IsReady() || tiles.IsReady();
+    for (const ffglex::FFGLShader& program : render) any = any || program.IsReady();
+    return any;
+}
+
 void DebrisPrograms::ReleaseAll() {
-    for (ffglex::FFGLShader* program : {&simulation, &render, &atlas, &tiles}) program->FreeGLResources();
+    for (ffglex::FFGLShader* program : {&simulation, &atlas, &tiles}) program->FreeGLResources();
+    for (ffglex::FFGLShader& program : render) program.FreeGLResources();
 }
 
 void ReleaseDebrisGL(DebrisState& state) {
@@ -24,8 +31,7 @@ void ReleaseDebrisGL(DebrisState& state) {
 
 bool NothingHeld(const DebrisState& state) {
     const DebrisPrograms& p = state.programs;
-    bool empty = !p.simulation.IsReady() && !p.render.IsReady() && !p.atlas.IsReady() && !p.tiles.IsReady() &&
-                 !state.tiles.Exists() && state.effectImage.Empty();
+    bool empty = !p.AnyReady() && !state.tiles.Exists() && state.effectImage.Empty();
     for (int slot = 0; slot < 2; ++slot) {
         empty = empty && !state.atlas[slot].Exists();
         for (const RenderTarget& texture : state.pieces[slot]) empty = empty && !texture.Exists();

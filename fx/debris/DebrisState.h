@@ -16,16 +16,27 @@ constexpr int kStateTextures = 4;  // s0Tex to s3Tex, one texel per piece
 constexpr int kAtlasWidth = 384;   // 12 cells of 32 texels
 constexpr int kAtlasHeight = 256;  // 8 cells of 32 texels
 constexpr int kTileSize = 16;      // output pixels per side of one culling tile
+constexpr int kListsPerTile = 2;   // pieces to draw, then pieces that may cast a floor shadow
+constexpr int kShapePrograms = 9;  // shapes 0 to 8; any other shape draws as shape 8
+
+// The render program that draws `shape`.
+constexpr int ShapeProgram(int shape) {
+    return shape >= 0 && shape < kShapePrograms ? shape : kShapePrograms - 1;
+}
 
 struct DebrisPrograms {
     ffglex::FFGLShader simulation;
-    ffglex::FFGLShader render;
+    // One per shape, each built with its shape fixed; made when a material of that shape first runs.
+    ffglex::FFGLShader render[kShapePrograms];
     ffglex::FFGLShader atlas;
     ffglex::FFGLShader tiles;
 
-    bool AllReady() const {
-        return simulation.IsReady() && render.IsReady() && atlas.IsReady() && tiles.IsReady();
+    ffglex::FFGLShader& RenderFor(int shape) { return render[ShapeProgram(shape)]; }
+    bool ReadyFor(int shape) const {
+        return simulation.IsReady() && render[ShapeProgram(shape)].IsReady() && atlas.IsReady() &&
+               tiles.IsReady();
     }
+    bool AnyReady() const;
     void ReleaseAll();
 };
 
@@ -35,7 +46,7 @@ struct DebrisState {
     RenderTarget pieces[2][kStateTextures];
     RenderTarget atlas[2];
     std::uint8_t index = 0;
-    RenderTarget tiles;      // one texel per tile of the host viewport
+    RenderTarget tiles;      // kListsPerTile texels side by side per tile of the host viewport
     PoolHandle effectImage;  // receives the main pass while debris is on
 
     std::uint64_t frameCount = 0;  // debris frames only

@@ -1,5 +1,6 @@
 #include "DebrisFixture.h"
 
+#include "FieldShaders.h"
 #include "RenderTarget.h"
 #include "ffglex/ScopedBindings.h"
 
@@ -25,15 +26,17 @@ void DebrisTest::TearDown() {
     contract_.CaptureBefore();
     debris::ReleaseDebrisGL(state_);
     CheckContract("release");
+    generalRender_.FreeGLResources();
     quad_.Release();
     for (const std::string& violation : violations_) ADD_FAILURE() << violation;
 }
 
 void DebrisTest::CheckContract(const char* what) { contract_.CheckAfter(what, &violations_); }
 
-bool DebrisTest::Prepare(int width, int height) {
+bool DebrisTest::Prepare(int width, int height, Row row) {
     contract_.CaptureBefore();
-    const bool ready = debris::SetUp(state_, width, height, width, height);
+    const bool ready =
+        debris::SetUp(state_, debris::kMaterials[static_cast<int>(row)].mShape, width, height, width, height);
     CheckContract("set-up");
     return ready;
 }
@@ -104,15 +107,20 @@ void DebrisTest::Place(const debris::FrameInputs& inputs, const std::vector<Piec
     CheckContract("atlas");
 }
 
-testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int width, int height, bool tiles) {
+testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int width, int height, Walk walk) {
     debris::FrameInputs inputs = frame;
     inputs.hostViewport[2] = width;
     inputs.hostViewport[3] = height;
     orv::fx::RenderTarget out;
     EXPECT_TRUE(orv::fx::CreateTarget(out, width, height, GL_RGBA32F));
-    // Every piece listed on every tile: the walk over all 96 pieces in index order.
+    const bool tiles = walk == Walk::TileLists;
+    // Every piece in both lists of every tile: the walk over all 96 pieces in index order.
     const auto everyPiece = harness_->Fill(state_.tiles.width, state_.tiles.height, 16777215.0f, 16777215.0f,
                                            16777215.0f, 16777215.0f);
+    if (!tiles && !generalRender_.IsReady()) {
+        EXPECT_TRUE(generalRender_.Compile(std::string(orv::glsl::fullscreen_vert),
+                                           std::string(debris::BuiltInShaders().render)));
+    }
     const debris::PassConstants clock{16.0f / 9.0f, ptime_, 1.0f};
     {
         ffglex::ScopedFBOBinding framebuffer(out.framebuffer);
@@ -120,7 +128,9 @@ testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int widt
         contract_.CaptureBefore();
         if (tiles) debris::ListPiecesPerTile(state_, inputs, clock);
         glViewport(0, 0, width, height);
-        debris::DrawPieces(state_, inputs, clock, tiles ? state_.tiles.texture : everyPiece.name);
+        const int shape = debris::kMaterials[inputs.materialRow].mShape;
+        debris::DrawPieces(state_, tiles ? state_.programs.RenderFor(shape) : generalRender_, inputs, clock,
+                           tiles ? state_.tiles.texture : everyPiece.name);
         CheckContract("render");
     }
     const auto image = harness_->Read({out.texture, width, height});

@@ -50,8 +50,8 @@ protected:
 
     static testgl::GLHarness& gl() { return *harness_; }
 
-    // Set-up at this render size and host viewport.
-    bool Prepare(int width = 64, int height = 36);
+    // Set-up at this render size and host viewport, with the render program of the row's shape.
+    bool Prepare(int width = 64, int height = 36, Row row = Row::Sparks);
     debris::FrameInputs Inputs(const Fields& fields, Row row) const;
 
     void WritePieces(int slot, const std::vector<Piece>& pieces);
@@ -60,8 +60,12 @@ protected:
     std::vector<Piece> Step(const debris::FrameInputs& inputs);
     // Pieces placed as if born in this frame, so the atlas captures them, and made current.
     void Place(const debris::FrameInputs& inputs, const std::vector<Piece>& pieces);
-    // The render pass over a width x height viewport, through the tile lists or walking every piece.
-    testgl::FloatImage Render(const debris::FrameInputs& inputs, int width, int height, bool tiles);
+    // The render pass over a width x height viewport: as a frame draws it, through the tile lists
+    // with the shape's own program; or walking every piece with the general program, which reads
+    // the shape from its uniform.
+    enum class Walk { TileLists, EveryPieceGeneral };
+    testgl::FloatImage Render(const debris::FrameInputs& inputs, int width, int height,
+                              Walk walk = Walk::TileLists);
 
     debris::DebrisState state_;
     float ptime_ = 0.0f;
@@ -72,6 +76,7 @@ private:
     static inline std::unique_ptr<testgl::GLHarness> harness_;
     static inline std::string createError_;
     ffglex::FFGLScreenQuad quad_;
+    ffglex::FFGLShader generalRender_;
     host::GLContractCheck contract_;
     std::vector<std::string> violations_;
 };

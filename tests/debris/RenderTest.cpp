@@ -1,6 +1,7 @@
 // The render pass over crafted piece states: nothing but the effect image without living
 // pieces, pieces behind and in front of the body, valid premultiplied colour for every
-// material, and the same floats whether a pixel walks its tile's list or all 96 pieces.
+// material, and the same floats whether a pixel walks its tile's lists with the shape's own
+// program or all 96 pieces with the general program.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -70,7 +71,7 @@ TEST_F(RenderTest, WithoutLivingPiecesTheOutputIsTheEffectImage) {
     for (Piece& p : dead) p.life = 0.0f;  // some of them on the floor: no shadow without life
     const auto inputs = Inputs(fields, Row::Sparks);
     Place(inputs, dead);
-    const auto out = Render(inputs, kWidth, kHeight, true);
+    const auto out = Render(inputs, kWidth, kHeight);
     const auto image = gl().Read(fields.image);
     ASSERT_EQ(out.rgba.size(), image.rgba.size());
     float largest = 0.0f;
@@ -97,13 +98,13 @@ TEST_F(RenderTest, PiecesBehindTheBodyShowOnlyBesideItAndPiecesInFrontCoverIt) {
     const auto image = gl().Read(fields.image);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Prepare(kWidth, kHeight));
+        ASSERT_TRUE(Prepare(kWidth, kHeight, Row::SandDust));
         Piece grain;  // a sand grain: lit, not glowing
         grain.x = c.x, grain.y = 0.5f, grain.life = 0.9f, grain.size = 0.05f, grain.lifeS = 1.0f,
         grain.z = c.z;
         const auto inputs = Inputs(fields, Row::SandDust);
         Place(inputs, {grain});
-        const auto out = Render(inputs, kWidth, kHeight, true);
+        const auto out = Render(inputs, kWidth, kHeight);
         // Where the piece's centre lands: the camera enlarges pieces that come nearer about
         // the frame's centre.
         const float persp = 2.0f / std::max(2.0f + c.z, 0.35f);
@@ -116,17 +117,17 @@ TEST_F(RenderTest, PiecesBehindTheBodyShowOnlyBesideItAndPiecesInFrontCoverIt) {
     }
 }
 
-TEST_F(RenderTest, EveryMaterialDrawsValidPremultipliedColourAndTilesChangeNoValue) {
+TEST_F(RenderTest, EveryMaterialDrawsValidPremultipliedColourAndNeitherTilesNorShapeProgramsChangeAValue) {
     const Fields fields = Make();
     const auto image = gl().Read(fields.image);
     for (int row = 0; row < debris::kMaterialCount; ++row) {
         SCOPED_TRACE(RowName(row));
-        ASSERT_TRUE(Prepare(kWidth, kHeight));
+        ASSERT_TRUE(Prepare(kWidth, kHeight, static_cast<Row>(row)));
         const auto inputs = Inputs(fields, static_cast<Row>(row));
         ptime_ = 0.37f * static_cast<float>(row);
         Place(inputs, Crafted());
-        const auto tiled = Render(inputs, kWidth, kHeight, true);
-        const auto walked = Render(inputs, kWidth, kHeight, false);
+        const auto tiled = Render(inputs, kWidth, kHeight);
+        const auto walked = Render(inputs, kWidth, kHeight, Walk::EveryPieceGeneral);
         ASSERT_EQ(tiled.rgba.size(), walked.rgba.size());
         EXPECT_EQ(std::memcmp(tiled.rgba.data(), walked.rgba.data(), tiled.rgba.size() * sizeof(float)), 0);
         int invalid = 0;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "DebrisMaterials.h"
 #include "InProcessHost.h"
 #include "TargetPool.h"
 
@@ -18,7 +19,8 @@ namespace debris = orv::fx::debris;
 
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 180;
-constexpr float kSparks = 9.0f;
+constexpr float kSparks = 9.0f;  // "Material": the table's row kSparks - 2
+constexpr int kSparksRow = 7;
 
 // An opaque disc at horizontal offset `shift`, over transparent black.
 host::Picture Disc(float shift) {
@@ -141,7 +143,7 @@ TEST(DebrisFrames, ACompileFailureSwitchesDebrisOffAndTheFrameFallsBackToTheOrdi
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "compiled once, not every frame";
     const debris::DebrisState& state = broken->GetPipelineState().debris;
     EXPECT_TRUE(state.compileFailed);
-    EXPECT_FALSE(state.programs.render.IsReady()) << "every debris program is released";
+    EXPECT_FALSE(state.programs.AnyReady()) << "every debris program is released";
     EXPECT_FALSE(state.pieces[0][0].Exists());
     EXPECT_EQ(state.frameCount, 0u);
     host.Deinstantiate(broken);
@@ -167,9 +169,11 @@ TEST(DebrisFrames, GLDeinitialisationReleasesEveryDebrisResource) {
         textures.push_back(state.atlas[slot].texture);
         for (const auto& texture : state.pieces[slot]) textures.push_back(texture.texture);
     }
-    const GLuint program = state.programs.render.GetGLID();
+    const GLuint program =
+        state.programs.render[debris::ShapeProgram(debris::kMaterials[kSparksRow].mShape)].GetGLID();
     host.Context().MakeCurrent();
     for (GLuint texture : textures) ASSERT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(glIsProgram(program));
 
     host.Deinstantiate(effect);
     host.Context().MakeCurrent();

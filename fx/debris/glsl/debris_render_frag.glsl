@@ -3,8 +3,9 @@
 // its material (mShape), projected by its depth, blurred along its motion, lit like a flat
 // object in the room or glowing; pieces behind the body go under the effect image, pieces
 // flying at the camera over it, with a soft contact shadow on the floor.
-// A pixel walks only the pieces its screen tile lists (tileTex, 24 piece bits per channel), in
-// index order; a tile that lists every piece gives the same picture, only slower.
+// A pixel walks only the pieces its screen tile lists (tileTex: per tile a texel of pieces to
+// draw, then a texel of pieces that may cast a floor shadow; 24 piece bits per channel), in index
+// order; a tile that lists every piece gives the same picture, only slower.
 
 uniform sampler2D fxTex;     // effect image, premultiplied
 uniform sampler2D atlasTex;  // 12 x 8 cells of 32 x 32 texels, one per piece
@@ -12,7 +13,7 @@ uniform sampler2D s0Tex;     // pos.xy, vel.xy
 uniform sampler2D s1Tex;     // life, gravity, angle, spin
 uniform sampler2D s2Tex;     // size, phase seed, spawned, life-span factor
 uniform sampler2D s3Tex;     // depth z, depth velocity, tilt, tilt speed
-uniform sampler2D tileTex;   // pieces that can reach each tile of tileSize pixels
+uniform sampler2D tileTex;   // the two piece lists of each tile of tileSize pixels
 uniform vec2 viewSize;       // host viewport, pixels
 uniform float tileSize;
 
@@ -28,6 +29,18 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
+
+// The plug-in builds one program per shape with DEBRIS_SHAPE set: llvmpipe runs every branch of a
+// chain it cannot rule out when compiling, so one program for all shapes would pay for all nine.
+// Only the fixed shape's branch survives; its test of mShape stays, so that the branch's values
+// meet the code after it just as they do in the program for all shapes, and round the same.
+#ifdef DEBRIS_SHAPE
+#define SHAPE_IS(n) (DEBRIS_SHAPE == n && mShape == n)
+#define SHAPE_IS_OTHER (DEBRIS_SHAPE < 0 || DEBRIS_SHAPE > 7)
+#else
+#define SHAPE_IS(n) (mShape == n)
+#define SHAPE_IS_OTHER true
+#endif
 
 in vec2 uv;
 out vec4 fragColor;
@@ -73,6 +86,27 @@ vec3 env() {
 
 vec4 atlasAt(vec2 tile, vec2 cellUV) { return texture(atlasTex, (tile + cellUV) / kCells); }
 
+// The soft contact shadow of a piece near the floor, on the rows just above it. It takes no part
+// in the culling of drawPiece, and the darkest shadow wins whatever the order.
+void castShadow(int i) {
+    ivec2 texel = ivec2(i, 0);
+    vec2 pos = texelFetch(s0Tex, texel, 0).xy;
+    float size = texelFetch(s2Tex, texel, 0).r;
+    float z = texelFetch(s3Tex, texel, 0).r;
+
+    vec2 C = vec2(aspect * 0.5, 0.5);
+    float persp = DCAM / max(DCAM + z, 0.35);
+    vec2 cp = C + (vec2(pos.x * aspect, pos.y) - C) * persp;
+    float sz0 = size * persp;
+    float hgt = pos.y - 0.03;
+    if (hgt < 0.2 && uv.y < 0.08) {
+        float life = texelFetch(s1Tex, texel, 0).r;
+        vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
+        floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) *
+                                           exp(-max(hgt, 0.0) * 12.0) * step(0.001, life) * 0.5);
+    }
+}
+
 void drawPiece(int i) {
     ivec2 texel = ivec2(i, 0);
     vec4 s0 = texelFetch(s0Tex, texel, 0);
@@ -91,15 +125,6 @@ void drawPiece(int i) {
     float sz0 = size * persp;
     float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
     vec2 dp0 = P - cp;
-
-    // The contact shadow comes before any culling.
-    float hgt = pos.y - 0.03;
-    if (hgt < 0.2 && uv.y < 0.08) {
-        float life = texelFetch(s1Tex, texel, 0).r;
-        vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-        floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) *
-                                           exp(-max(hgt, 0.0) * 12.0) * step(0.001, life) * 0.5);
-    }
     if (dot(dp0, dp0) > ext * ext) return;
     vec4 s1 = texelFetch(s1Tex, texel, 0);
     float life = s1.r;
@@ -143,7 +168,7 @@ void drawPiece(int i) {
     vec4 c = vec4(0.0);
     float thick = 0.0;
     float emissive = 0.0;
-    if (mShape == 0) {
+    if (SHAPE_IS(0)) {
         // Jagged disc.
         float th = satan(lf.y, lf.x);
         float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
@@ -151,7 +176,7 @@ void drawPiece(int i) {
         m = 1.0 - smoothstep(rr - 0.06, rr, r);
         thick = smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r) * 0.35;
         c = atlasAt(tile, tuv);
-    } else if (mShape == 1) {
+    } else if (SHAPE_IS(1)) {
         // Regular polygon of 3 to 5 sides with a polished, cut edge.
         float nn = 3.0 + floor(fract(ph * 0.37) * 3.0);
         float th = satan(lf.y, lf.x) + ph;
@@ -161,7 +186,7 @@ void drawPiece(int i) {
         thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
         c = atlasAt(tile, tuv);
         c.rgb += 0.3 * thick * c.a;
-    } else if (mShape == 2) {
+    } else if (SHAPE_IS(2)) {
         // Leaf with a midrib.
         float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
         m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * step(abs(lf.y), 1.0);
@@ -169,7 +194,7 @@ void drawPiece(int i) {
         c = atlasAt(tile, tuv);
         c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
         c.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * c.a;
-    } else if (mShape == 3) {
+    } else if (SHAPE_IS(3)) {
         // A clear little sphere stretched along its motion, its rim reflecting the room.
         vec2 e = spd <= 1e-4 ? vec2(0.0, -1.0) : vP / spd;
         vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
@@ -182,7 +207,7 @@ void drawPiece(int i) {
         vec3 col = mix(body * 1.05 + 0.08, env() + body * 0.6 + 0.25, fr);
         col += vec3(1.0) * pow(max(dot(reflect(-Lk, nd), vec3(0.0, 0.0, 1.0)), 0.0), 50.0) * 1.6;
         c = vec4(col, 0.85 + 0.15 * fr);
-    } else if (mShape == 4) {
+    } else if (SHAPE_IS(4)) {
         // Three soft lobes rolling around each other.
         float rot = age * (0.6 + 0.4 * fract(ph));
         vec2 o1 = vec2(cos(ph + rot), sin(ph + rot)) * 0.45;
@@ -192,7 +217,7 @@ void drawPiece(int i) {
             0.32;
         c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
         emissive = mAdditive;
-    } else if (mShape == 5) {
+    } else if (SHAPE_IS(5)) {
         // A point of light with a four-pointed star.
         float r = length(l);
         float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + ph * 5.0);
@@ -201,7 +226,7 @@ void drawPiece(int i) {
             mix(1.0, tw, mTwinkle);
         c = vec4(mix(unpm(centre, vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
         emissive = 1.0;
-    } else if (mShape == 6) {
+    } else if (SHAPE_IS(6)) {
         // A streak trailing behind its head, white, then orange, then red as it cools.
         vec2 e = spd <= 1e-4 ? vec2(0.0, 1.0) : vP / spd;
         vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
@@ -214,11 +239,11 @@ void drawPiece(int i) {
                      cool * 0.6),
                  1.0);
         emissive = 1.0;
-    } else if (mShape == 7) {
+    } else if (SHAPE_IS(7)) {
         // A disc-shaped grain.
         m = 1.0 - smoothstep(0.7, 1.0, length(l));
         c = vec4(unpm(centre, vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(i), 3.0))), 1.0);
-    } else {
+    } else if (SHAPE_IS_OTHER) {
         // A flickering square pixel: out in 18 % of the 1/15-second slots.
         if (h21(vec2(float(i), floor(ptime * 15.0))) < 0.18) return;
         vec2 lq = dp / sz;
@@ -281,14 +306,21 @@ void main() {
     vec4 f = texture(fxTex, uv);
     P = vec2(uv.x * aspect, uv.y);
 
-    ivec2 tileCount = textureSize(tileTex, 0);
+    ivec2 tileCount = textureSize(tileTex, 0) / ivec2(2, 1);
     ivec2 tile = clamp(ivec2(floor(uv * viewSize)) / int(tileSize), ivec2(0), tileCount - 1);
-    vec4 listed = texelFetch(tileTex, tile, 0);
+    vec4 shadowing = texelFetch(tileTex, ivec2(tile.x * 2 + 1, tile.y), 0);
     for (int channel = 0; channel < 4; ++channel) {
-        uint bits = uint(listed[channel]);
+        uint bits = uint(shadowing[channel]);
         while (bits != 0u) {
-            int bit = findLSB(bits);
-            drawPiece(channel * kBitsPerChannel + bit);
+            castShadow(channel * kBitsPerChannel + findLSB(bits));
+            bits &= bits - 1u;
+        }
+    }
+    vec4 drawn = texelFetch(tileTex, ivec2(tile.x * 2, tile.y), 0);
+    for (int channel = 0; channel < 4; ++channel) {
+        uint bits = uint(drawn[channel]);
+        while (bits != 0u) {
+            drawPiece(channel * kBitsPerChannel + findLSB(bits));
             bits &= bits - 1u;
         }
     }

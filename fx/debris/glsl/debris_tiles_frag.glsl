@@ -1,9 +1,15 @@
 #version 410 core
 // Lists, for each screen tile of tileSize x tileSize pixels, the pieces the render pass must
-// walk there: living pieces whose reach circle touches the tile, and every living piece near
-// the floor on tiles with floor-shadow rows. One fragment per tile; 24 piece bits per channel,
-// stored as exact integers. The render pass repeats its own exact tests per pixel, so a list
-// may hold more than needed but must never miss a piece.
+// walk there, in two texels side by side: the living pieces whose reach circle touches the tile
+// and whose shape can show on it; then, on tiles with floor-shadow rows, every living piece near
+// the floor. One fragment per list; 24 piece bits per channel, stored as exact integers. The
+// render pass repeats its own exact tests per pixel, so a list may hold more than needed but must
+// never miss a piece.
+//
+// Where a shape can show: the render skips a piece wherever its strength ends at 0.001 or less.
+// Before the strength's last factors (each at most 1) it is at most the shape's own mask plus,
+// while the piece melts (life below 0.5), 0.35 of the end-of-life blob. The bounds below keep
+// each of the two above 0.0004 inside them, so outside both the strength is at most 0.0008.
 
 uniform sampler2D s0Tex;  // pos.xy, vel.xy
 uniform sampler2D s1Tex;  // life
@@ -17,6 +23,9 @@ uniform float lastDt;
 uniform float mStretch;
 uniform float mExpand;
 uniform float mFlutA;
+uniform float mFlutW;
+uniform float mQuant;
+uniform int mShape;
 
 out vec4 fragColor;
 
@@ -26,33 +35,121 @@ const int kBitsPerChannel = 24;
 // Covers the rounding between this pass and the render pass, which may differ in the last bits.
 const float kReachSlack = 1.001;
 const float kReachMargin = 1e-5;
+const float kShapeSlack = 1.01;
+// Radii, in piece sizes, beyond which the end-of-life blob and each round shape stay below 0.0004.
+const float kBlobRadius = 2.05;
+const float kFragmentRadius = 0.95;  // jagged disc of at most 0.94
+const float kSolidRadius = 0.85;     // polygon inside 0.82
+const float kLeafRadius = 1.1;       // 0.42 wide, 1 long
+const float kGasRadius = 2.0;        // three soft lobes
+const float kLightRadius = 6.75;     // the inverse-square halo reaches furthest
+const float kSandRadius = 1.0;
+const float kPixelRadius = 1.0;  // a square of half-side 0.7
+// Sparks: the streak's half-width where its profile falls below 0.0004.
+const float kStreakHalfWidth = 1.2;
+
+// The tile: its centre and the radius of the circle through its corners, in aspect space.
+vec2 tileCentre;
+float tileRadius;
+
+float distanceToSegment(vec2 p, vec2 a, vec2 b) {
+    vec2 ab = b - a;
+    float len2 = dot(ab, ab);
+    float t = len2 > 0.0 ? clamp(dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return distance(p, a + ab * t);
+}
+
+// True when some point within `radius` of the segment a-b may lie on the tile.
+bool capsuleTouches(vec2 a, vec2 b, float radius) {
+    return distanceToSegment(tileCentre, a, b) <= radius * kShapeSlack + tileRadius + kReachMargin;
+}
+
+float roundShapeRadius() {
+    if (mShape == 0) return kFragmentRadius;
+    if (mShape == 1) return kSolidRadius;
+    if (mShape == 2) return kLeafRadius;
+    if (mShape == 4) return kGasRadius;
+    if (mShape == 5) return kLightRadius;
+    if (mShape == 7) return kSandRadius;
+    return kPixelRadius;
+}
+
+// Whether the piece's shape can show on the tile; cp its projected centre, vP its projected
+// velocity, sz0 its projected size, persp its projection's scale.
+bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
+    float spd = length(vP);
+    float endB = 1.0 - smoothstep(0.0, 0.5, life);
+    float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
+    float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
+    bool moving = spd > 1e-4;
+    vec2 e = moving ? vP / spd : vec2(0.0, 1.0);
+    bool snapped = mQuant > 0.5;
+    // How far the point the shape is drawn around may lie from cp: snapped to a grid of cell q,
+    // or shifted sideways by the flutter.
+    float centreSlack = snapped ? max(sz, 0.004) * 0.7072 : abs(mFlutA / max(mFlutW, 1e-3)) * persp;
+    bool melting = life < 0.51;
+    float blob = melting ? kBlobRadius * sz : 0.0;
+
+    if (mShape == 3) {
+        // A sphere stretched along its motion, not squeezed by the motion blur.
+        float halfLength = sz * (mStretch * spd * 8.0 + blurLen);
+        return capsuleTouches(cp - e * halfLength, cp + e * halfLength, sz + centreSlack) ||
+               capsuleTouches(cp, cp, blob + centreSlack);
+    }
+    if (mShape == 6) {
+        // A streak from len sizes behind its head to 0.3 len ahead, not squeezed either.
+        float len = 1.0 + mStretch * spd * 14.0 + blurLen;
+        return capsuleTouches(cp - e * len * sz, cp + e * 0.3 * len * sz, kStreakHalfWidth * sz + centreSlack) ||
+               capsuleTouches(cp, cp, blob + centreSlack);
+    }
+    // Round shapes: the motion blur squeezes the drawing coordinates along the motion, which
+    // draws the shape longer by up to blurLen times its radius on each side.
+    float radius = max(roundShapeRadius() * sz, blob);
+    float halfLength = moving && !snapped ? radius * blurLen : 0.0;
+    return capsuleTouches(cp - e * halfLength, cp + e * halfLength, radius + centreSlack);
+}
 
 void main() {
     // The tile's pixels with half a pixel around their centres, in uv and in aspect space.
-    vec2 firstPixel = floor(gl_FragCoord.xy) * tileSize;
+    ivec2 texel = ivec2(floor(gl_FragCoord.xy));
+    bool shadowList = texel.x % 2 == 1;
+    vec2 firstPixel = vec2(texel.x / 2, texel.y) * tileSize;
     vec2 lo = firstPixel / viewSize;
     vec2 hi = min(firstPixel + tileSize, viewSize) / viewSize;
     vec2 loP = vec2(lo.x * aspect, lo.y);
     vec2 hiP = vec2(hi.x * aspect, hi.y);
-    bool shadowRows = lo.y < 0.08;
+    tileCentre = (loP + hiP) * 0.5;
+    tileRadius = distance(loP, hiP) * 0.5;
+    if (shadowList && lo.y >= 0.08) {
+        fragColor = vec4(0.0);
+        return;
+    }
     vec2 C = vec2(aspect * 0.5, 0.5);
 
     uint bits[4] = uint[4](0u, 0u, 0u, 0u);
     for (int i = 0; i < kPieces; ++i) {
-        ivec2 texel = ivec2(i, 0);
+        ivec2 piece = ivec2(i, 0);
         // A piece below 0.001 of its life casts no shadow, and a dead one is never drawn.
-        if (texelFetch(s1Tex, texel, 0).r <= 0.0) continue;
-        vec4 s0 = texelFetch(s0Tex, texel, 0);
-        float z = texelFetch(s3Tex, texel, 0).r;
-        float persp = DCAM / max(DCAM + z, 0.35);
-        vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
-        float spd = length(vec2(s0.z * aspect, s0.w) * persp);
-        float sz0 = texelFetch(s2Tex, texel, 0).r * persp;
-        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
-        vec2 nearest = clamp(cp, loP, hiP);
-        bool reaches = distance(cp, nearest) <= ext * kReachSlack + kReachMargin;
-        bool shadows = shadowRows && s0.y - 0.03 < 0.2;
-        if (reaches || shadows) bits[i / kBitsPerChannel] |= 1u << uint(i % kBitsPerChannel);
+        float life = texelFetch(s1Tex, piece, 0).r;
+        if (life <= 0.0) continue;
+        vec4 s0 = texelFetch(s0Tex, piece, 0);
+        bool listed;
+        if (shadowList) {
+            listed = s0.y - 0.03 < 0.2;
+        } else {
+            float z = texelFetch(s3Tex, piece, 0).r;
+            float persp = DCAM / max(DCAM + z, 0.35);
+            vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
+            vec2 vP = vec2(s0.z * aspect, s0.w) * persp;
+            float spd = length(vP);
+            float sz0 = texelFetch(s2Tex, piece, 0).r * persp;
+            float ext =
+                sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
+            vec2 nearest = clamp(cp, loP, hiP);
+            listed = distance(cp, nearest) <= ext * kReachSlack + kReachMargin &&
+                     shapeMayShow(cp, vP, sz0, persp, life);
+        }
+        if (listed) bits[i / kBitsPerChannel] |= 1u << uint(i % kBitsPerChannel);
     }
     fragColor = vec4(float(bits[0]), float(bits[1]), float(bits[2]), float(bits[3]));
 }
