@@ -34,12 +34,16 @@ uniform int mShape;
 // chain it cannot rule out when compiling, so one program for all shapes would pay for all nine.
 // Only the fixed shape's branch survives; its test of mShape stays, so that the branch's values
 // meet the code after it just as they do in the program for all shapes, and round the same.
+// Glowing shapes (5, 6) and the sphere (3) are never lit like flat objects, so their programs
+// leave that code out.
 #ifdef DEBRIS_SHAPE
 #define SHAPE_IS(n) (DEBRIS_SHAPE == n && mShape == n)
 #define SHAPE_IS_OTHER (DEBRIS_SHAPE < 0 || DEBRIS_SHAPE > 7)
+#define SHAPE_MAY_BE_LIT (DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 5 && DEBRIS_SHAPE != 6)
 #else
 #define SHAPE_IS(n) (mShape == n)
 #define SHAPE_IS_OTHER true
+#define SHAPE_MAY_BE_LIT true
 #endif
 
 in vec2 uv;
@@ -253,7 +257,7 @@ void drawPiece(int i) {
         c = atlasAt(tile, clamp(lq * 0.5 + 0.5, 0.02, 0.98));
     }
 
-    if (emissive < 0.5 && mShape != 3) {
+    if (SHAPE_MAY_BE_LIT && emissive < 0.5 && mShape != 3) {
         vec3 alb = unpm(c, vec3(0.5));
         float nearFloor = exp(-max(pos.y - 0.03, 0.0) * 10.0);
         vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env()) * 0.25 * nearFloor;
@@ -300,6 +304,20 @@ void drawPiece(int i) {
     }
 }
 
+// The next piece a tile's list names, in index order, or -1 at its end. One loop then walks all
+// four channels: llvmpipe runs a loop's body at least once even when the list is empty, so one
+// loop costs one body where a loop per channel would cost four.
+int nextPiece(vec4 list, inout int channel, inout uint bits) {
+    while (bits == 0u && channel < 3) {
+        ++channel;
+        bits = uint(list[channel]);
+    }
+    if (bits == 0u) return -1;
+    int piece = channel * kBitsPerChannel + findLSB(bits);
+    bits &= bits - 1u;
+    return piece;
+}
+
 vec4 glowLayer(vec3 glow) { return vec4(glow, clamp(max(glow.r, max(glow.g, glow.b)), 0.0, 1.0)); }
 
 void main() {
@@ -309,21 +327,15 @@ void main() {
     ivec2 tileCount = textureSize(tileTex, 0) / ivec2(2, 1);
     ivec2 tile = clamp(ivec2(floor(uv * viewSize)) / int(tileSize), ivec2(0), tileCount - 1);
     vec4 shadowing = texelFetch(tileTex, ivec2(tile.x * 2 + 1, tile.y), 0);
-    for (int channel = 0; channel < 4; ++channel) {
-        uint bits = uint(shadowing[channel]);
-        while (bits != 0u) {
-            castShadow(channel * kBitsPerChannel + findLSB(bits));
-            bits &= bits - 1u;
-        }
-    }
+    int channel = 0;
+    uint bits = uint(shadowing[0]);
+    for (int i = nextPiece(shadowing, channel, bits); i >= 0; i = nextPiece(shadowing, channel, bits))
+        castShadow(i);
     vec4 drawn = texelFetch(tileTex, ivec2(tile.x * 2, tile.y), 0);
-    for (int channel = 0; channel < 4; ++channel) {
-        uint bits = uint(drawn[channel]);
-        while (bits != 0u) {
-            drawPiece(channel * kBitsPerChannel + findLSB(bits));
-            bits &= bits - 1u;
-        }
-    }
+    channel = 0;
+    bits = uint(drawn[0]);
+    for (int i = nextPiece(drawn, channel, bits); i >= 0; i = nextPiece(drawn, channel, bits))
+        drawPiece(i);
 
     vec4 behind = back + glowLayer(glowB) * (1.0 - back.a);
     behind = behind + vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
