@@ -76,12 +76,12 @@ bool EnsurePieces(DebrisState& state) {
     return true;
 }
 
-int TileCount(int pixels) { return (pixels + kTileSize - 1) / kTileSize; }
+int TileCount(int pixels, int tileSize) { return (pixels + tileSize - 1) / tileSize; }
 
 bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) {
-    if (viewportWidth <= 0 || viewportHeight <= 0) return false;
-    const int width = TileCount(viewportWidth) * kListsPerTile;
-    const int height = TileCount(viewportHeight);
+    if (viewportWidth <= 0 || viewportHeight <= 0 || state.tileSize <= 0) return false;
+    const int width = TileCount(viewportWidth, state.tileSize) * kListsPerTile;
+    const int height = TileCount(viewportHeight, state.tileSize);
     if (state.tiles.Exists() && state.tiles.width == width && state.tiles.height == height) return true;
     return RemakeTarget(state.tiles, width, height, GL_RGBA32F);
 }
@@ -90,9 +90,9 @@ const Material& RowOf(const FrameInputs& inputs) {
     return kMaterials[std::clamp(inputs.materialRow, 0, kMaterialCount - 1)];
 }
 
-void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs) {
+void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, int tileSize) {
     p.Set("viewSize", static_cast<float>(inputs.hostViewport[2]), static_cast<float>(inputs.hostViewport[3]));
-    p.Set("tileSize", static_cast<float>(kTileSize));
+    p.Set("tileSize", static_cast<float>(tileSize));
 }
 
 }  // namespace
@@ -186,9 +186,9 @@ void Flip(DebrisState& state) { state.index ^= 1u; }
 
 // What a piece's reach and the extent of its shape depend on: the tile lists and the render must
 // agree on it exactly.
-void SetReachUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, const PassConstants& clock,
-                      const Material& m) {
-    SetViewUniforms(p, inputs);
+void SetReachUniforms(ffglex::FFGLShader& p, const DebrisState& state, const FrameInputs& inputs,
+                      const PassConstants& clock, const Material& m) {
+    SetViewUniforms(p, inputs, state.tileSize);
     p.Set("aspect", clock.aspect);
     p.Set("lastDt", inputs.dt);
     p.Set("mStretch", m.mStretch);
@@ -206,7 +206,7 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Pass
               {1, "s1Tex", state.Current(1).texture},
               {2, "s2Tex", state.Current(2).texture},
               {3, "s3Tex", state.Current(3).texture}},
-             [&](ffglex::FFGLShader& p) { SetReachUniforms(p, inputs, clock, m); });
+             [&](ffglex::FFGLShader& p) { SetReachUniforms(p, state, inputs, clock, m); });
 }
 
 void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
@@ -223,7 +223,7 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
                    {5, "s3Tex", state.Current(3).texture},
                    {6, "tileTex", tileLists}},
                   [&](ffglex::FFGLShader& p) {
-                      SetReachUniforms(p, inputs, clock, m);
+                      SetReachUniforms(p, state, inputs, clock, m);
                       p.Set("ptime", clock.ptime);
                       p.Set("mLife", m.mLife);
                       p.Set("mTwinkle", m.mTwinkle);

@@ -15,7 +15,7 @@ constexpr int kPieces = 96;
 constexpr int kStateTextures = 4;  // s0Tex to s3Tex, one texel per piece
 constexpr int kAtlasWidth = 384;   // 12 cells of 32 texels
 constexpr int kAtlasHeight = 256;  // 8 cells of 32 texels
-constexpr int kTileSize = 16;      // output pixels per side of one culling tile
+constexpr int kTileSize = 32;      // output pixels per side of one culling tile
 constexpr int kListsPerTile = 2;   // pieces to draw, then pieces that may cast a floor shadow
 constexpr int kShapePrograms = 9;  // shapes 0 to 8; any other shape draws as shape 8
 
@@ -46,8 +46,9 @@ struct DebrisState {
     RenderTarget pieces[2][kStateTextures];
     RenderTarget atlas[2];
     std::uint8_t index = 0;
-    RenderTarget tiles;      // kListsPerTile texels side by side per tile of the host viewport
-    PoolHandle effectImage;  // receives the main pass while debris is on
+    RenderTarget tiles;        // kListsPerTile texels side by side per tile of the host viewport
+    int tileSize = kTileSize;  // tests set smaller tiles, where a list that misses a piece shows sooner
+    PoolHandle effectImage;    // receives the main pass while debris is on
 
     std::uint64_t frameCount = 0;  // debris frames only
     float ptime = 0.0f;            // particle clock, seconds, wraps at 4096

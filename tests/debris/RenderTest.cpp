@@ -54,7 +54,8 @@ protected:
             p.vy = i % 7 == 0 ? 0.0f : in(-2.0f, 2.0f);
             p.life = i % 9 == 0 ? 0.0f : in(0.0005f, 1.0f);
             p.ang = in(-4.0f, 4.0f);
-            p.size = in(0.004f, 0.06f);
+            // Some large pieces, whose outlines span several small tiles.
+            p.size = i % 5 == 0 ? in(0.1f, 0.2f) : in(0.004f, 0.06f);
             p.sd = in(0.0f, 97.0f);
             p.lifeS = in(0.6f, 1.4f);
             p.z = i % 3 == 0 ? in(-1.1f, -0.06f) : in(-0.05f, 3.0f);
@@ -126,22 +127,29 @@ TEST_F(RenderTest, EveryMaterialDrawsValidPremultipliedColourAndNeitherTilesNorS
         const auto inputs = Inputs(fields, static_cast<Row>(row));
         ptime_ = 0.37f * static_cast<float>(row);
         Place(inputs, Crafted());
-        const auto tiled = Render(inputs, kWidth, kHeight);
         const auto walked = Render(inputs, kWidth, kHeight, Walk::EveryPieceGeneral);
-        ASSERT_EQ(tiled.rgba.size(), walked.rgba.size());
-        EXPECT_EQ(std::memcmp(tiled.rgba.data(), walked.rgba.data(), tiled.rgba.size() * sizeof(float)), 0);
+        // Tiles of 2 pixels show a list that misses a piece near the edge of its bound.
+        for (int tileSize : {2, debris::kTileSize}) {
+            SCOPED_TRACE(tileSize);
+            state_.tileSize = tileSize;
+            ASSERT_TRUE(Prepare(kWidth, kHeight, static_cast<Row>(row)));
+            const auto listed = Render(inputs, kWidth, kHeight);
+            ASSERT_EQ(listed.rgba.size(), walked.rgba.size());
+            EXPECT_EQ(std::memcmp(listed.rgba.data(), walked.rgba.data(), listed.rgba.size() * sizeof(float)),
+                      0);
+        }
         int invalid = 0;
         int changed = 0;
-        for (size_t i = 0; i < tiled.rgba.size(); i += 4) {
-            const float a = tiled.rgba[i + 3];
+        for (size_t i = 0; i < walked.rgba.size(); i += 4) {
+            const float a = walked.rgba[i + 3];
             bool valid = std::isfinite(a) && a >= 0.0f && a <= 1.0f;
             for (int ch = 0; ch < 3; ++ch) {
-                const float c = tiled.rgba[i + ch];
+                const float c = walked.rgba[i + ch];
                 valid = valid && std::isfinite(c) && c >= 0.0f && c <= a;
             }
             invalid += !valid;
             bool same = true;
-            for (int ch = 0; ch < 4; ++ch) same = same && tiled.rgba[i + ch] == image.rgba[i + ch];
+            for (int ch = 0; ch < 4; ++ch) same = same && walked.rgba[i + ch] == image.rgba[i + ch];
             changed += !same;
         }
         EXPECT_EQ(invalid, 0);
