@@ -19,8 +19,9 @@ std::string ParameterText(const ParameterDescription& parameter) {
 
 }  // namespace
 
-std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<Plugin> plugin, GLContext* context,
-                                                       const InstanceSettings& settings, std::string* error) {
+std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<LoadedPlugin> plugin,
+                                                       GLContext* context, const InstanceSettings& settings,
+                                                       std::string* error) {
     if (!plugin || !context) {
         Fail(error, plugin ? "no GL context to instantiate the plug-in in" : "no plug-in to instantiate");
         return nullptr;
@@ -30,7 +31,7 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(std::shared_ptr<Plugin> p
     return instance;
 }
 
-PluginInstance::PluginInstance(std::shared_ptr<Plugin> plugin, GLContext* context,
+PluginInstance::PluginInstance(std::shared_ptr<LoadedPlugin> plugin, GLContext* context,
                                const InstanceSettings& settings)
     : plugin_(std::move(plugin)),
       context_(context),

@@ -18,9 +18,9 @@
 #include "GLContext.h"
 #include "GLStateContract.h"
 #include "InputTexture.h"
+#include "LoadedPlugin.h"
 #include "OutputTarget.h"
 #include "Picture.h"
-#include "Plugin.h"
 
 namespace host {
 
@@ -48,10 +48,11 @@ class PluginInstance {
 public:
     // Instantiates the plug-in in `context` (which must outlive the instance). On failure
     // returns null and, when `error` is not null, says why.
-    static std::unique_ptr<PluginInstance> Create(std::shared_ptr<Plugin> plugin, GLContext* context,
+    static std::unique_ptr<PluginInstance> Create(std::shared_ptr<LoadedPlugin> plugin, GLContext* context,
                                                   const InstanceSettings& settings, std::string* error);
 
-    PluginInstance(std::shared_ptr<Plugin> plugin, GLContext* context, const InstanceSettings& settings);
+    PluginInstance(std::shared_ptr<LoadedPlugin> plugin, GLContext* context,
+                   const InstanceSettings& settings);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -60,7 +61,7 @@ public:
     bool Release(std::string* error);
 
     FFInstanceID Handle() const { return handle_; }
-    const Plugin& Owner() const { return *plugin_; }
+    const LoadedPlugin& Owner() const { return *plugin_; }
     // The plug-in's parameters with the display names this instance answers (code 51).
     const std::vector<ParameterDescription>& Parameters() const { return parameters_; }
 
@@ -103,7 +104,7 @@ private:
     FFMixed CallWithHostFramebuffer(FFUInt32 code, FFMixed input, std::string_view callName);
     bool SendFrameInfo(const FrameTiming& timing, std::string* error);
 
-    std::shared_ptr<Plugin> plugin_;
+    std::shared_ptr<LoadedPlugin> plugin_;
     GLContext* context_;
     InstanceSettings settings_;
     FFInstanceID handle_ = nullptr;

@@ -60,7 +60,7 @@ private:
 
     const BenchOptions& options_;
     std::vector<std::string> paths_;
-    std::vector<std::shared_ptr<host::Plugin>> plugins_;
+    std::vector<std::shared_ptr<host::LoadedPlugin>> plugins_;
     std::unique_ptr<host::GLContext> context_;
     SectionClock sections_;
 };
@@ -70,7 +70,7 @@ bool Bench::Load(BenchFailure* failure) {
     SetEnvironment("FX_DEMO_CLOCK", "1");
     std::string error;
     for (const std::string& path : paths_) {
-        auto plugin = host::Plugin::Load(path, &error);
+        auto plugin = host::LoadedPlugin::Load(path, &error);
         if (!plugin) {
             *failure = {kExitFailure, error};
             return false;

@@ -13,7 +13,7 @@ constexpr std::uint32_t kProbeSide = 64;
 // Plug-ins may answer display names only for a live instance, so ask one; when none can be made
 // the names the plug-in gave at load time stand.
 std::vector<host::ParameterDescription> ParametersWithDisplayNames(
-    const std::shared_ptr<host::Plugin>& plugin, std::FILE* err) {
+    const std::shared_ptr<host::LoadedPlugin>& plugin, std::FILE* err) {
     std::string error;
     auto context = host::GLContext::Create(&error);
     if (!context) {
@@ -41,7 +41,7 @@ std::vector<host::ParameterDescription> ParametersWithDisplayNames(
 
 int RunInfo(const Command& command, std::FILE* out, std::FILE* err) {
     std::string error;
-    const std::shared_ptr<host::Plugin> plugin = host::Plugin::Load(command.plugin, &error);
+    const std::shared_ptr<host::LoadedPlugin> plugin = host::LoadedPlugin::Load(command.plugin, &error);
     if (!plugin) {
         std::fprintf(err, "ffhost: %s\n", error.c_str());
         return kExitFailure;

@@ -275,7 +275,7 @@ CheckResult CheckBadCalls(const ValidationTarget& target) {
                        "unknown codes, missing instances and null inputs answered with FF_FAIL",
                        Verdict::Pass,
                        {}};
-    const host::Plugin& plugin = *target.plugin;
+    const host::LoadedPlugin& plugin = *target.plugin;
     const auto expectFail = [&result](const std::string& what, FFMixed answer) {
         if (answer.UIntValue != FF_FAIL) {
             result.Note(Verdict::Fail,

@@ -180,7 +180,7 @@ private:
     const RenderOptions& options_;
     std::FILE* out_;
     std::FILE* err_;
-    std::shared_ptr<host::Plugin> plugin_;
+    std::shared_ptr<host::LoadedPlugin> plugin_;
     std::unique_ptr<InputSource> input_;
     RenderPlan plan_;
     std::unique_ptr<host::GLContext> context_;
@@ -199,7 +199,7 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     if (!CheckOutputs(options_, &exitCode, &error)) return Failure{exitCode, error};
     if (auto failure = CheckVideoTools(options_)) return failure;
     ChooseClock(options_.realtime);
-    plugin_ = host::Plugin::Load(pluginPath, &error);
+    plugin_ = host::LoadedPlugin::Load(pluginPath, &error);
     if (!plugin_) return Failure{kExitFailure, error};
     input_ = OpenInput(options_.input, &error);
     if (!input_) return Failure{kExitFailure, error};

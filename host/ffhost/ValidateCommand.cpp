@@ -20,7 +20,7 @@ int RunValidate(const Command& command, std::FILE* out, std::FILE* err) {
     ValidationTarget target;
     {
         const StandardOutputToError keepOutputClean;
-        target.plugin = host::Plugin::Load(command.plugin, &error);
+        target.plugin = host::LoadedPlugin::Load(command.plugin, &error);
     }
     if (!target.plugin) {
         std::fprintf(err, "ffhost: %s\n", error.c_str());

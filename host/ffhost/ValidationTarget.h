@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "GLContext.h"
-#include "Plugin.h"
+#include "LoadedPlugin.h"
 #include "PluginInstance.h"
 #include "ValidationReport.h"
 
 namespace ffhost {
 
 struct ValidationTarget {
-    std::shared_ptr<host::Plugin> plugin;
+    std::shared_ptr<host::LoadedPlugin> plugin;
     host::GLContext* context = nullptr;  // null when none could be made: GL checks then fail
 };
 

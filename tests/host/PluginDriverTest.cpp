@@ -7,7 +7,7 @@
 #include "FFGLValues.h"
 #include "FixtureProbe.h"
 #include "GLTestContext.h"
-#include "Plugin.h"
+#include "LoadedPlugin.h"
 #include "PluginInstance.h"
 #include "PluginLibrary.h"
 
@@ -74,14 +74,14 @@ protected:
         return taken;
     }
 
-    std::shared_ptr<host::Plugin> LoadFixture() {
+    std::shared_ptr<host::LoadedPlugin> LoadFixture() {
         std::string error;
-        auto plugin = host::Plugin::Load(ORV_HOST_FIXTURE_EFFECT, &error);
+        auto plugin = host::LoadedPlugin::Load(ORV_HOST_FIXTURE_EFFECT, &error);
         EXPECT_TRUE(plugin) << error;
         return plugin;
     }
 
-    std::unique_ptr<host::PluginInstance> Instantiate(const std::shared_ptr<host::Plugin>& plugin,
+    std::unique_ptr<host::PluginInstance> Instantiate(const std::shared_ptr<host::LoadedPlugin>& plugin,
                                                       std::uint32_t width, std::uint32_t height,
                                                       bool checkContract = true) {
         host::InstanceSettings settings;

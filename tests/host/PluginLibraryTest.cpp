@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Plugin.h"
+#include "LoadedPlugin.h"
 #include "PluginLibrary.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST(PluginLibrary, FailuresNameThePathAndTheCause) {
     for (const Case& c : cases) {
         std::string libraryError, pluginError;
         EXPECT_FALSE(host::PluginLibrary::Load(c.path, &libraryError)) << c.path;
-        EXPECT_FALSE(host::Plugin::Load(c.path, &pluginError)) << c.path;
+        EXPECT_FALSE(host::LoadedPlugin::Load(c.path, &pluginError)) << c.path;
         EXPECT_EQ(pluginError, libraryError) << "loading a plug-in reports the library's failure as it is";
         for (const std::string& mention : c.mentions) {
             EXPECT_NE(libraryError.find(mention), std::string::npos)
@@ -62,7 +62,7 @@ TEST(PluginLibrary, SetLogCallbackIsOptional) {
     EXPECT_NE(library->Main(), nullptr);
     EXPECT_EQ(library->SetLogCallback(), nullptr);
     // This one answers every code with failure, so as a plug-in it stops at its identity.
-    EXPECT_FALSE(host::Plugin::Load(ORV_HOST_FIXTURE_MAIN_ONLY, &error));
+    EXPECT_FALSE(host::LoadedPlugin::Load(ORV_HOST_FIXTURE_MAIN_ONLY, &error));
     EXPECT_NE(error.find("returned no information record"), std::string::npos) << error;
 }
 

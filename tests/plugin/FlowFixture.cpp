@@ -2,5 +2,5 @@
 
 namespace orv::test {
 host::GLContext* FlowInstanceTest::context_ = nullptr;
-std::shared_ptr<host::Plugin> FlowInstanceTest::plugin_;
+std::shared_ptr<host::LoadedPlugin> FlowInstanceTest::plugin_;
 }  // namespace orv::test

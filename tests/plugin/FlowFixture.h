@@ -91,7 +91,7 @@ protected:
     }
 
     static host::GLContext* context_;
-    static std::shared_ptr<host::Plugin> plugin_;
+    static std::shared_ptr<host::LoadedPlugin> plugin_;
 };
 
 }  // namespace orv::test

@@ -13,7 +13,7 @@ TEST(GLLoader, InstantiateWithoutContextFailsAndLaterInstantiatesStillWork) {
     std::string error;
     auto context = host::GLContext::Create(&error);
     ASSERT_NE(context, nullptr) << error;
-    std::shared_ptr<host::Plugin> plugin = LoadOrvPlugin();
+    std::shared_ptr<host::LoadedPlugin> plugin = LoadOrvPlugin();
     ASSERT_NE(plugin, nullptr);
 
     ASSERT_TRUE(context->ReleaseCurrent());

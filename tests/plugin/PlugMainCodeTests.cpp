@@ -18,9 +18,9 @@ protected:
     FFMixed Call(FFUInt32 code, FFMixed input, FFInstanceID instance = nullptr) {
         return plugin_->Call(code, input, instance);
     }
-    static std::shared_ptr<host::Plugin> plugin_;
+    static std::shared_ptr<host::LoadedPlugin> plugin_;
 };
-std::shared_ptr<host::Plugin> PlugMainCodes::plugin_;
+std::shared_ptr<host::LoadedPlugin> PlugMainCodes::plugin_;
 
 TEST_F(PlugMainCodes, IdentityRecords) {
     const auto* info = static_cast<const PluginInfoStruct*>(Call(ff::GetInfo, MixedUInt(0)).PointerValue);

@@ -9,7 +9,7 @@
 
 #include "FFGLTypes.h"
 #include "FFGLValues.h"
-#include "Plugin.h"
+#include "LoadedPlugin.h"
 
 namespace orv::test {
 
@@ -18,9 +18,9 @@ using host::MixedFloat;
 using host::MixedPointer;
 using host::MixedUInt;
 
-inline std::shared_ptr<host::Plugin> LoadOrvPlugin() {
+inline std::shared_ptr<host::LoadedPlugin> LoadOrvPlugin() {
     std::string error;
-    auto plugin = host::Plugin::Load(ORV_PLUGIN_PATH, &error);
+    auto plugin = host::LoadedPlugin::Load(ORV_PLUGIN_PATH, &error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }

@@ -86,7 +86,7 @@ PictureSize SizeOfPeriod(long period, std::mt19937& random) {
 
 class Soak {
 public:
-    Soak(const SoakOptions& options, host::GLContext& context, std::shared_ptr<host::Plugin> plugin)
+    Soak(const SoakOptions& options, host::GLContext& context, std::shared_ptr<host::LoadedPlugin> plugin)
         : options_(options), context_(context), plugin_(std::move(plugin)), random_(options.seed) {}
 
     bool Run();
@@ -104,7 +104,7 @@ private:
 
     const SoakOptions& options_;
     host::GLContext& context_;
-    std::shared_ptr<host::Plugin> plugin_;
+    std::shared_ptr<host::LoadedPlugin> plugin_;
     std::mt19937 random_;
     PictureSize size_{64, 36};
     std::vector<host::Picture> pictures_;
@@ -305,7 +305,7 @@ bool RunSoak(const SoakOptions& options) {
         std::fprintf(stderr, "orv_soak: %s\n", error.c_str());
         return false;
     }
-    auto plugin = host::Plugin::Load(options.pluginPath, &error);
+    auto plugin = host::LoadedPlugin::Load(options.pluginPath, &error);
     if (!plugin) {
         std::fprintf(stderr, "orv_soak: %s\n", error.c_str());
         return false;

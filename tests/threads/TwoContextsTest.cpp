@@ -43,7 +43,7 @@ host::Picture Figure(float shift) {
 // rounds alternate the direct path and the pooled half-scale path. Failures are collected,
 // since assertions belong to the main thread.
 struct HostThread {
-    std::shared_ptr<host::Plugin> plugin;
+    std::shared_ptr<host::LoadedPlugin> plugin;
     std::vector<host::Picture> frames;
     std::vector<std::string> failures;
 
@@ -76,7 +76,7 @@ struct HostThread {
 
 TEST(TwoContexts, InstancesOnTwoThreadsRenderTheSameFramesAtOnce) {
     setenv("FX_DEMO_CLOCK", "1", 1);
-    std::shared_ptr<host::Plugin> plugin = LoadOrvPlugin();
+    std::shared_ptr<host::LoadedPlugin> plugin = LoadOrvPlugin();
     ASSERT_NE(plugin, nullptr);
     HostThread first{plugin, {}, {}};
     HostThread second{plugin, {}, {}};

@@ -11,8 +11,8 @@
 
 #include "DemoScene.h"
 #include "GLContext.h"
+#include "LoadedPlugin.h"
 #include "Picture.h"
-#include "Plugin.h"
 #include "PluginInstance.h"
 #include "System.h"
 
@@ -58,7 +58,7 @@ protected:
         std::string error;
         context_ = host::GLContext::Create(&error);
         ASSERT_NE(context_, nullptr) << error;
-        plugin_ = host::Plugin::Load(ORV_PLUGIN_PATH, &error);
+        plugin_ = host::LoadedPlugin::Load(ORV_PLUGIN_PATH, &error);
         ASSERT_NE(plugin_, nullptr) << error;
         host::InstanceSettings settings;
         settings.width = kWidth;
@@ -78,7 +78,7 @@ protected:
     }
 
     std::unique_ptr<host::GLContext> context_;
-    std::shared_ptr<host::Plugin> plugin_;
+    std::shared_ptr<host::LoadedPlugin> plugin_;
     std::unique_ptr<host::PluginInstance> instance_;
 };
 

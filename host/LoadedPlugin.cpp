@@ -1,4 +1,4 @@
-#include "Plugin.h"
+#include "LoadedPlugin.h"
 
 #include <array>
 #include <cstdio>
@@ -24,13 +24,13 @@ std::string ParameterText(FFUInt32 index) { return "parameter " + std::to_string
 
 }  // namespace
 
-std::shared_ptr<Plugin> Plugin::Load(const std::string& path, std::string* error) {
+std::shared_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::Load(path, &message);
     if (!library) return nullptr;
     if (library->SetLogCallback()) library->SetLogCallback()(LogFromPlugin);
-    auto plugin = std::make_shared<Plugin>(std::move(library));
+    auto plugin = std::make_shared<LoadedPlugin>(std::move(library));
     if (!plugin->Initialise(&message)) {
         message = "plug-in '" + path + "': " + message;
         return nullptr;
@@ -38,31 +38,31 @@ std::shared_ptr<Plugin> Plugin::Load(const std::string& path, std::string* error
     return plugin;
 }
 
-Plugin::Plugin(std::unique_ptr<PluginLibrary> library) : library_(std::move(library)) {}
+LoadedPlugin::LoadedPlugin(std::unique_ptr<PluginLibrary> library) : library_(std::move(library)) {}
 
-Plugin::~Plugin() {
+LoadedPlugin::~LoadedPlugin() {
     if (initialised_) Call(ff::Deinitialise, MixedUInt(0), nullptr);
 }
 
-FFMixed Plugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
+FFMixed LoadedPlugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
     return library_->Main()(code, input, instance);
 }
 
-const ParameterDescription* Plugin::FindParameter(std::string_view internalName) const {
+const ParameterDescription* LoadedPlugin::FindParameter(std::string_view internalName) const {
     for (const ParameterDescription& parameter : parameters_) {
         if (parameter.internalName == internalName) return &parameter;
     }
     return nullptr;
 }
 
-std::string Plugin::QueryDisplayName(FFUInt32 index, FFInstanceID instance) const {
+std::string LoadedPlugin::QueryDisplayName(FFUInt32 index, FFInstanceID instance) const {
     std::array<char, kDisplayNameCapacity> buffer{};
     GetStringStruct query{index, {buffer.data(), static_cast<FFUInt32>(buffer.size() - 1)}};
     if (!Succeeded(Call(ff::GetParameterDisplayName, MixedPointer(&query), instance))) return {};
     return TextFromPlugin(buffer.data(), buffer.size() - 1);
 }
 
-bool Plugin::Initialise(std::string* error) {
+bool LoadedPlugin::Initialise(std::string* error) {
     if (!ReadInfo(error)) return false;
     if (!Succeeded(Call(ff::InitialiseV2, MixedUInt(0), nullptr))) {
         return Fail(error, std::string(FunctionCodeName(ff::InitialiseV2)) + " failed");
@@ -71,7 +71,7 @@ bool Plugin::Initialise(std::string* error) {
     return ReadParameters(error);
 }
 
-bool Plugin::ReadInfo(std::string* error) {
+bool LoadedPlugin::ReadInfo(std::string* error) {
     const auto* info =
         static_cast<const PluginInfoStruct*>(PointerOf(Call(ff::GetInfo, MixedUInt(0), nullptr)));
     if (!info)
@@ -94,7 +94,7 @@ bool Plugin::ReadInfo(std::string* error) {
     return true;
 }
 
-bool Plugin::ReadParameters(std::string* error) {
+bool LoadedPlugin::ReadParameters(std::string* error) {
     const FFMixed count = Call(ff::GetNumParameters, MixedUInt(0), nullptr);
     if (count.UIntValue == FF_FAIL)
         return Fail(error, std::string(FunctionCodeName(ff::GetNumParameters)) + " failed");
@@ -110,7 +110,7 @@ bool Plugin::ReadParameters(std::string* error) {
     return true;
 }
 
-bool Plugin::ReadParameter(FFUInt32 index, std::string* error) {
+bool LoadedPlugin::ReadParameter(FFUInt32 index, std::string* error) {
     ParameterDescription parameter;
     parameter.index = index;
     const void* name = PointerOf(Call(ff::GetParameterName, MixedUInt(index), nullptr));
@@ -148,7 +148,7 @@ bool Plugin::ReadParameter(FFUInt32 index, std::string* error) {
     return true;
 }
 
-bool Plugin::ReadOptions(ParameterDescription* parameter, std::string* error) {
+bool LoadedPlugin::ReadOptions(ParameterDescription* parameter, std::string* error) {
     const FFUInt32 index = parameter->index;
     const FFMixed count = Call(ff::GetNumParameterElements, MixedUInt(index), nullptr);
     if (count.UIntValue == FF_FAIL || count.UIntValue > kMaxOptions) {

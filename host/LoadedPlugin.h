@@ -15,16 +15,16 @@
 
 namespace host {
 
-class Plugin {
+class LoadedPlugin {
 public:
     // Loads the library at a UTF-8 path and asks the load-time questions. On failure returns
     // null and, when `error` is not null, says which step failed.
-    static std::shared_ptr<Plugin> Load(const std::string& path, std::string* error);
+    static std::shared_ptr<LoadedPlugin> Load(const std::string& path, std::string* error);
 
-    explicit Plugin(std::unique_ptr<PluginLibrary> library);
-    ~Plugin();
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
+    explicit LoadedPlugin(std::unique_ptr<PluginLibrary> library);
+    ~LoadedPlugin();
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
     const PluginInfo& Info() const { return info_; }
     const std::vector<ParameterDescription>& Parameters() const { return parameters_; }
