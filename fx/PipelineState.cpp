@@ -41,7 +41,7 @@ bool NothingHeld(const PipelineState& state) {
                  Empty(state.inertiaField) && Empty(state.physics.gradient) && state.scaled.Empty() &&
                  debris::NothingHeld(state.debris);
     for (const PhysicsPair::Fields& fields : state.physics.fields)
-        empty = empty && Empty(fields.physField) && Empty(fields.physVTex);
+        empty = empty && Empty(fields.physField) && Empty(fields.physVTex) && !fields.outputs.Exists();
     const MemoryState& memory = state.memory;
     for (const RenderTarget& slot : memory.echoSlots) empty = empty && Empty(slot);
     return empty && Empty(memory.preTex) && Empty(memory.state);
