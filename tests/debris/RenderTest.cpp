@@ -118,6 +118,37 @@ TEST_F(RenderTest, PiecesBehindTheBodyShowOnlyBesideItAndPiecesInFrontCoverIt) {
     }
 }
 
+// A floor shadow fades as a bell curve and is exactly 0 only far out; the shadow lists stop there.
+// One piece over the transparent half, so that even the faintest tail shows in the output.
+TEST_F(RenderTest, AFloorShadowIsListedWhereverItsFaintestTailFalls) {
+    struct Case {
+        float size;
+        bool tailInFrame;  // a larger shadow runs off the frame before it fades that far
+    };
+    const Fields fields = Make();
+    for (const Case& c : {Case{0.0003f, false}, Case{0.02f, true}, Case{0.08f, false}}) {
+        SCOPED_TRACE(c.size);
+        Piece grain;
+        grain.x = 0.75f, grain.y = 0.035f, grain.life = 0.9f, grain.size = c.size, grain.lifeS = 1.0f;
+        ASSERT_TRUE(Prepare(kWidth, kHeight, Row::SandDust));
+        const auto inputs = Inputs(fields, Row::SandDust);
+        Place(inputs, {grain});
+        const auto walked = Render(inputs, kWidth, kHeight, Walk::EveryPieceGeneral);
+        state_.tileSize = 2;
+        ASSERT_TRUE(Prepare(kWidth, kHeight, Row::SandDust));
+        const auto listed = Render(inputs, kWidth, kHeight);
+        ASSERT_EQ(listed.rgba.size(), walked.rgba.size());
+        EXPECT_EQ(std::memcmp(listed.rgba.data(), walked.rgba.data(), listed.rgba.size() * sizeof(float)), 0);
+        if (c.tailInFrame) {
+            int faint = 0;
+            for (size_t i = 3; i < walked.rgba.size(); i += 4)
+                faint += walked.rgba[i] > 0.0f && walked.rgba[i] < 1e-30f;
+            EXPECT_GT(faint, 0) << "the shadow's tail must reach tiles a shorter list would leave out";
+        }
+        debris::ReleaseDebrisGL(state_);
+    }
+}
+
 TEST_F(RenderTest, EveryMaterialDrawsValidPremultipliedColourAndNeitherTilesNorShapeProgramsChangeAValue) {
     const Fields fields = Make();
     const auto image = gl().Read(fields.image);

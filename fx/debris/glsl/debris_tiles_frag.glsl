@@ -2,9 +2,9 @@
 // Lists, for each screen tile of tileSize x tileSize pixels, the pieces the render pass must
 // walk there, in two texels side by side: the living pieces whose reach circle touches the tile
 // and whose shape can show on it; then, on tiles with floor-shadow rows, every living piece near
-// the floor. One fragment per list; 24 piece bits per channel, stored as exact integers. The
-// render pass repeats its own exact tests per pixel, so a list may hold more than needed but must
-// never miss a piece.
+// the floor whose shadow can reach the tile. One fragment per list; 24 piece bits per channel,
+// stored as exact integers. The render pass repeats its own exact tests per pixel, so a list may
+// hold more than needed but must never miss a piece.
 //
 // Where a shape can show: the render skips a piece wherever its strength ends at 0.001 or less.
 // Before the strength's last factors (each at most 1) it is at most the shape's own mask plus,
@@ -47,6 +47,9 @@ const float kSandRadius = 1.0;
 const float kPixelRadius = 1.0;  // a square of half-side 0.7
 // Sparks: the streak's half-width where its profile falls below 0.0004.
 const float kStreakHalfWidth = 1.2;
+// A floor shadow's exponent beyond which exp() is exactly 0 in single precision (the smallest
+// float is about exp(-103.3)), so the shadow changes nothing.
+const float kShadowCutoff = 110.0;
 
 // The tile: its centre and the radius of the circle through its corners, in aspect space.
 vec2 tileCentre;
@@ -133,16 +136,20 @@ void main() {
         float life = texelFetch(s1Tex, piece, 0).r;
         if (life <= 0.0) continue;
         vec4 s0 = texelFetch(s0Tex, piece, 0);
+        float z = texelFetch(s3Tex, piece, 0).r;
+        float persp = DCAM / max(DCAM + z, 0.35);
+        vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
+        float sz0 = texelFetch(s2Tex, piece, 0).r * persp;
         bool listed;
         if (shadowList) {
-            listed = s0.y - 0.03 < 0.2;
+            // Low enough to cast one, and near enough sideways: across the floor the shadow is a
+            // bell curve whose exponent grows with the square of the distance.
+            float reach = sqrt(kShadowCutoff * max(sz0 * sz0 * 2.0, 1e-6));
+            listed = s0.y - 0.03 < 0.2 &&
+                     abs(clamp(cp.x, loP.x, hiP.x) - cp.x) <= reach * kShapeSlack + kReachMargin;
         } else {
-            float z = texelFetch(s3Tex, piece, 0).r;
-            float persp = DCAM / max(DCAM + z, 0.35);
-            vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
             vec2 vP = vec2(s0.z * aspect, s0.w) * persp;
             float spd = length(vP);
-            float sz0 = texelFetch(s2Tex, piece, 0).r * persp;
             float ext =
                 sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
             vec2 nearest = clamp(cp, loP, hiP);
