@@ -16,16 +16,41 @@ namespace orv::fx::debris {
 namespace {
 
 // The render pass draws into whatever framebuffer the host bound, at the viewport already set.
-template <typename Uniforms>
-void DrawOverBound(const FrameInputs& inputs, ffglex::FFGLShader& program,
-                   std::initializer_list<TextureBinding> textures, Uniforms&& setUniforms) {
+template <typename Uniforms, typename Draw>
+void DrawOverBound(ffglex::FFGLShader& program, std::initializer_list<TextureBinding> textures,
+                   Uniforms&& setUniforms, Draw&& draw) {
     ffglex::ScopedShaderBinding use(program.GetGLID());
     BoundTextures bound;
     for (const TextureBinding& binding : textures)
         bound.Bind(program, binding.unit, binding.sampler, binding.texture);
     setUniforms(program);
-    inputs.quad->Draw();
+    draw();
 }
+
+// The render pass changes the scissor and the colour mask, which a host may have set.
+class ScissorAndMaskScope {
+public:
+    ScissorAndMaskScope() : scissorTest_(glIsEnabled(GL_SCISSOR_TEST)) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox_);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask_);
+    }
+    ~ScissorAndMaskScope() {
+        if (scissorTest_) {
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glScissor(scissorBox_[0], scissorBox_[1], scissorBox_[2], scissorBox_[3]);
+        glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
+    }
+    ScissorAndMaskScope(const ScissorAndMaskScope&) = delete;
+    ScissorAndMaskScope& operator=(const ScissorAndMaskScope&) = delete;
+
+private:
+    GLboolean scissorTest_;
+    GLint scissorBox_[4] = {};
+    GLboolean colourMask_[4] = {};
+};
 
 bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
     return program.Compile(std::string(glsl::fullscreen_vert), std::string(fragment));
@@ -41,7 +66,8 @@ bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts, int shape) {
     if (state.compileFailed) return false;
     if (Ensure(p.simulation, texts.simulation) &&
         Ensure(p.RenderFor(shape), ShapeRenderText(texts.render, shape)) && Ensure(p.atlas, texts.atlas) &&
-        Ensure(p.tiles, texts.tiles)) {
+        Ensure(p.tiles, texts.tiles) && Ensure(p.blocks, texts.blocks) &&
+        Ensure(p.composite, TextWithDefine(texts.render, "DEBRIS_NO_PIECES"))) {
         return true;
     }
     p.ReleaseAll();
@@ -76,14 +102,28 @@ bool EnsurePieces(DebrisState& state) {
     return true;
 }
 
-int TileCount(int pixels, int tileSize) { return (pixels + tileSize - 1) / tileSize; }
+int CountCovering(int length, int part) { return (length + part - 1) / part; }
+
+bool MakeBlockQueries(DebrisState& state, int tilesAcross, int tilesDown) {
+    ReleaseBlockQueries(state);
+    const int across = CountCovering(tilesAcross, kBlockTiles);
+    state.blockQueries.resize(static_cast<std::size_t>(across) * CountCovering(tilesDown, kBlockTiles));
+    glGenQueries(static_cast<GLsizei>(state.blockQueries.size()), state.blockQueries.data());
+    state.blocksAcross = across;
+    return true;
+}
 
 bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) {
     if (viewportWidth <= 0 || viewportHeight <= 0 || state.tileSize <= 0) return false;
-    const int width = TileCount(viewportWidth, state.tileSize) * kListsPerTile;
-    const int height = TileCount(viewportHeight, state.tileSize);
-    if (state.tiles.Exists() && state.tiles.width == width && state.tiles.height == height) return true;
-    return RemakeTarget(state.tiles, width, height, GL_RGBA32F);
+    const int tilesAcross = CountCovering(viewportWidth, state.tileSize);
+    const int tilesDown = CountCovering(viewportHeight, state.tileSize);
+    const int width = tilesAcross * kListsPerTile;
+    if (state.tiles.Exists() && state.tiles.width == width && state.tiles.height == tilesDown &&
+        !state.blockQueries.empty()) {
+        return true;
+    }
+    return RemakeTarget(state.tiles, width, tilesDown, GL_RGBA32F) &&
+           MakeBlockQueries(state, tilesAcross, tilesDown);
 }
 
 const Material& RowOf(const FrameInputs& inputs) {
@@ -99,19 +139,25 @@ void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, int tileS
 
 const ShaderTexts& BuiltInShaders() {
     static const ShaderTexts texts{glsl::debris_sim_frag, glsl::debris_render_frag, glsl::debris_atlas_frag,
-                                   glsl::debris_tiles_frag};
+                                   glsl::debris_tiles_frag, glsl::debris_blocks_frag};
     return texts;
 }
 
-std::string ShapeRenderText(std::string_view render, int shape) {
+std::string TextWithDefine(std::string_view program, std::string_view define) {
     // Right after the version line, which must stay first.
-    const std::size_t lineEnd = render.find('\n');
-    const std::size_t at = lineEnd == std::string_view::npos ? render.size() : lineEnd + 1;
-    std::string text(render.substr(0, at));
+    const std::size_t lineEnd = program.find('\n');
+    const std::size_t at = lineEnd == std::string_view::npos ? program.size() : lineEnd + 1;
+    std::string text(program.substr(0, at));
     if (lineEnd == std::string_view::npos) text += '\n';
-    text += "#define DEBRIS_SHAPE " + std::to_string(ShapeProgram(shape)) + "\n";
-    text += render.substr(at);
+    text += "#define ";
+    text += define;
+    text += '\n';
+    text += program.substr(at);
     return text;
+}
+
+std::string ShapeRenderText(std::string_view render, int shape) {
+    return TextWithDefine(render, "DEBRIS_SHAPE " + std::to_string(ShapeProgram(shape)));
 }
 
 bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int viewportWidth,
@@ -209,26 +255,75 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Pass
              [&](ffglex::FFGLShader& p) { SetReachUniforms(p, state, inputs, clock, m); });
 }
 
+namespace {
+
+// Runs each block's occlusion query over one fragment per tile of the block, colour writes off.
+void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint tileLists) {
+    const int tilesAcross = state.tiles.width / kListsPerTile;
+    const int tilesDown = state.tiles.height;
+    const GLint x = inputs.hostViewport[0];
+    const GLint y = inputs.hostViewport[1];
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glViewport(x, y, tilesAcross, tilesDown);
+    DrawOverBound(
+        state.programs.blocks, {{0, "tileTex", tileLists}}, [](ffglex::FFGLShader&) {},
+        [&] {
+            for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
+                const int column = static_cast<int>(block) % state.blocksAcross;
+                const int row = static_cast<int>(block) / state.blocksAcross;
+                glScissor(x + column * kBlockTiles, y + row * kBlockTiles, kBlockTiles, kBlockTiles);
+                glBeginQuery(GL_ANY_SAMPLES_PASSED, state.blockQueries[block]);
+                inputs.quad->Draw();
+                glEndQuery(GL_ANY_SAMPLES_PASSED);
+            }
+        });
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(x, y, inputs.hostViewport[2], inputs.hostViewport[3]);
+}
+
+}  // namespace
+
 void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
                 const PassConstants& clock, GLuint tileLists) {
     const Material& m = RowOf(inputs);
-    glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
-               inputs.hostViewport[3]);
-    DrawOverBound(inputs, render,
-                  {{0, "fxTex", inputs.effectImage},
-                   {1, "atlasTex", state.atlas[state.index].texture},
-                   {2, "s0Tex", state.Current(0).texture},
-                   {3, "s1Tex", state.Current(1).texture},
-                   {4, "s2Tex", state.Current(2).texture},
-                   {5, "s3Tex", state.Current(3).texture},
-                   {6, "tileTex", tileLists}},
-                  [&](ffglex::FFGLShader& p) {
-                      SetReachUniforms(p, state, inputs, clock, m);
-                      p.Set("ptime", clock.ptime);
-                      p.Set("mLife", m.mLife);
-                      p.Set("mTwinkle", m.mTwinkle);
-                      p.Set("mAdditive", m.mAdditive);
-                  });
+    ScissorAndMaskScope keepScissorAndMask;
+    glEnable(GL_SCISSOR_TEST);
+    MarkBlocksWithPieces(state, inputs, tileLists);
+    glDisable(GL_SCISSOR_TEST);
+    DrawOverBound(
+        state.programs.composite, {{0, "fxTex", inputs.effectImage}}, [](ffglex::FFGLShader&) {},
+        [&] { inputs.quad->Draw(); });
+    // Only the blocks whose query passed a fragment run the walks; the whole quad is drawn each
+    // time, cut to the block, so every pixel interpolates exactly as in one draw.
+    glEnable(GL_SCISSOR_TEST);
+    const GLint blockPixels = kBlockTiles * state.tileSize;
+    DrawOverBound(
+        render,
+        {{0, "fxTex", inputs.effectImage},
+         {1, "atlasTex", state.atlas[state.index].texture},
+         {2, "s0Tex", state.Current(0).texture},
+         {3, "s1Tex", state.Current(1).texture},
+         {4, "s2Tex", state.Current(2).texture},
+         {5, "s3Tex", state.Current(3).texture},
+         {6, "tileTex", tileLists}},
+        [&](ffglex::FFGLShader& p) {
+            SetReachUniforms(p, state, inputs, clock, m);
+            p.Set("ptime", clock.ptime);
+            p.Set("mLife", m.mLife);
+            p.Set("mTwinkle", m.mTwinkle);
+            p.Set("mAdditive", m.mAdditive);
+        },
+        [&] {
+            for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
+                const int column = static_cast<int>(block) % state.blocksAcross;
+                const int row = static_cast<int>(block) / state.blocksAcross;
+                glScissor(inputs.hostViewport[0] + column * blockPixels,
+                          inputs.hostViewport[1] + row * blockPixels, blockPixels, blockPixels);
+                glBeginConditionalRender(state.blockQueries[block], GL_QUERY_WAIT);
+                inputs.quad->Draw();
+                glEndConditionalRender();
+            }
+        });
 }
 
 void RunBlock(DebrisState& state, const FrameInputs& inputs) {

@@ -23,6 +23,9 @@ namespace orv::fx::debris {
 bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int viewportWidth,
            int viewportHeight, const ShaderTexts& texts = BuiltInShaders());
 
+// A program text with `#define <define>` after its version line.
+std::string TextWithDefine(std::string_view program, std::string_view define);
+
 // The render text with its shape fixed, as the render program of that shape is built from it.
 std::string ShapeRenderText(std::string_view render, int shape);
 
@@ -62,8 +65,9 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
 void Flip(DebrisState& state);
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
-// Draws into the bound framebuffer at the host viewport with `render` (the frame's shape's own
-// program in a frame), walking the pieces `tileLists` names.
+// Draws into the bound framebuffer at the host viewport: the composite everywhere, then, with
+// `render` (the frame's shape's own program in a frame), the blocks of tiles where `tileLists`
+// names a piece, walking those pieces.
 void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
                 const PassConstants& clock, GLuint tileLists);
 

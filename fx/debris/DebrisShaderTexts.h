@@ -1,5 +1,6 @@
-// The fragment texts of the four debris programs, each drawn with the full-screen vertex
-// program. An effect may replace them; the built-in ones are embedded at build time.
+// The fragment texts of the debris programs, each drawn with the full-screen vertex program; the
+// render text also gives the composite program and one program per shape. An effect may replace them; the
+// built-in ones are embedded at build time.
 #pragma once
 
 #include <string_view>
@@ -11,6 +12,7 @@ struct ShaderTexts {
     std::string_view render;
     std::string_view atlas;
     std::string_view tiles;
+    std::string_view blocks;
 };
 
 const ShaderTexts& BuiltInShaders();

@@ -3,14 +3,23 @@
 namespace orv::fx::debris {
 
 bool DebrisPrograms::AnyReady() const {
-    bool any = simulation.IsReady() || atlas.IsReady() || tiles.IsReady();
+    bool any =
+        simulation.IsReady() || atlas.IsReady() || tiles.IsReady() || composite.IsReady() || blocks.IsReady();
     for (const ffglex::FFGLShader& program : render) any = any || program.IsReady();
     return any;
 }
 
 void DebrisPrograms::ReleaseAll() {
-    for (ffglex::FFGLShader* program : {&simulation, &atlas, &tiles}) program->FreeGLResources();
+    for (ffglex::FFGLShader* program : {&simulation, &atlas, &tiles, &composite, &blocks})
+        program->FreeGLResources();
     for (ffglex::FFGLShader& program : render) program.FreeGLResources();
+}
+
+void ReleaseBlockQueries(DebrisState& state) {
+    if (!state.blockQueries.empty())
+        glDeleteQueries(static_cast<GLsizei>(state.blockQueries.size()), state.blockQueries.data());
+    state.blockQueries.clear();
+    state.blocksAcross = 0;
 }
 
 void ReleaseDebrisGL(DebrisState& state) {
@@ -20,6 +29,7 @@ void ReleaseDebrisGL(DebrisState& state) {
     }
     for (RenderTarget& atlas : state.atlas) ReleaseTarget(atlas);
     ReleaseTarget(state.tiles);
+    ReleaseBlockQueries(state);
     ReleasePooled(state.effectImage);
     state.index = 0;
     state.frameCount = 0;
@@ -31,7 +41,8 @@ void ReleaseDebrisGL(DebrisState& state) {
 
 bool NothingHeld(const DebrisState& state) {
     const DebrisPrograms& p = state.programs;
-    bool empty = !p.AnyReady() && !state.tiles.Exists() && state.effectImage.Empty();
+    bool empty =
+        !p.AnyReady() && !state.tiles.Exists() && state.blockQueries.empty() && state.effectImage.Empty();
     for (int slot = 0; slot < 2; ++slot) {
         empty = empty && !state.atlas[slot].Exists();
         for (const RenderTarget& texture : state.pieces[slot]) empty = empty && !texture.Exists();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "RenderTarget.h"
 #include "TargetPool.h"
@@ -17,6 +18,7 @@ constexpr int kAtlasWidth = 384;   // 12 cells of 32 texels
 constexpr int kAtlasHeight = 256;  // 8 cells of 32 texels
 constexpr int kTileSize = 32;      // output pixels per side of one culling tile
 constexpr int kListsPerTile = 2;   // pieces to draw, then pieces that may cast a floor shadow
+constexpr int kBlockTiles = 4;     // tiles per side of a block, which the render draws or skips whole
 constexpr int kShapePrograms = 9;  // shapes 0 to 8; any other shape draws as shape 8
 
 // The render program that draws `shape`.
@@ -30,11 +32,13 @@ struct DebrisPrograms {
     ffglex::FFGLShader render[kShapePrograms];
     ffglex::FFGLShader atlas;
     ffglex::FFGLShader tiles;
+    ffglex::FFGLShader composite;  // the render's composite alone, for blocks without pieces
+    ffglex::FFGLShader blocks;     // marks the blocks with pieces, inside occlusion queries
 
     ffglex::FFGLShader& RenderFor(int shape) { return render[ShapeProgram(shape)]; }
     bool ReadyFor(int shape) const {
         return simulation.IsReady() && render[ShapeProgram(shape)].IsReady() && atlas.IsReady() &&
-               tiles.IsReady();
+               tiles.IsReady() && composite.IsReady() && blocks.IsReady();
     }
     bool AnyReady() const;
     void ReleaseAll();
@@ -46,7 +50,9 @@ struct DebrisState {
     RenderTarget pieces[2][kStateTextures];
     RenderTarget atlas[2];
     std::uint8_t index = 0;
-    RenderTarget tiles;        // kListsPerTile texels side by side per tile of the host viewport
+    RenderTarget tiles;                // kListsPerTile texels side by side per tile of the host viewport
+    std::vector<GLuint> blockQueries;  // one per block of the host viewport, row by row
+    int blocksAcross = 0;
     int tileSize = kTileSize;  // tests set smaller tiles, where a list that misses a piece shows sooner
     PoolHandle effectImage;    // receives the main pass while debris is on
 
@@ -60,11 +66,14 @@ struct DebrisState {
     const RenderTarget& Next(int texture) const { return pieces[index ^ 1u][texture]; }
 };
 
-// Releases programs, textures and the pool handle and forgets sizes, counters and the
+// Deletes the block queries.
+void ReleaseBlockQueries(DebrisState& state);
+
+// Releases programs, textures, queries and the pool handle and forgets sizes, counters and the
 // compile-failure flag: the next GL initialisation starts with every piece dead.
 void ReleaseDebrisGL(DebrisState& state);
 
-// True when no program, texture or pool handle is held.
+// True when no program, texture, query or pool handle is held.
 bool NothingHeld(const DebrisState& state);
 
 }  // namespace orv::fx::debris

@@ -49,7 +49,8 @@ ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) : fullMain_(recipe.fullMainP
     if (recipe.brokenDebris) {
         static const orv::fx::debris::ShaderTexts broken = {
             "#version 410 core\nvoid main() { undefinedDebris; }\n", orv::fx::debris::BuiltInShaders().render,
-            orv::fx::debris::BuiltInShaders().atlas, orv::fx::debris::BuiltInShaders().tiles};
+            orv::fx::debris::BuiltInShaders().atlas, orv::fx::debris::BuiltInShaders().tiles,
+            orv::fx::debris::BuiltInShaders().blocks};
         UseDebrisShaders(broken);
     }
     SetupEffect(recipe.shader, recipe.make3D, 0, recipe.maskKind);

@@ -6,6 +6,8 @@
 // A pixel walks only the pieces its screen tile lists (tileTex: per tile a texel of pieces to
 // draw, then a texel of pieces that may cast a floor shadow; 24 piece bits per channel), in index
 // order; a tile that lists every piece gives the same picture, only slower.
+// Built with DEBRIS_NO_PIECES, it is the composite alone: what this program draws where no list
+// names a piece, without the walks, which llvmpipe runs at least once at every pixel.
 
 uniform sampler2D fxTex;     // effect image, premultiplied
 uniform sampler2D atlasTex;  // 12 x 8 cells of 32 x 32 texels, one per piece
@@ -322,6 +324,7 @@ vec4 glowLayer(vec3 glow) { return vec4(glow, clamp(max(glow.r, max(glow.g, glow
 
 void main() {
     vec4 f = texture(fxTex, uv);
+#ifndef DEBRIS_NO_PIECES
     P = vec2(uv.x * aspect, uv.y);
 
     ivec2 tileCount = textureSize(tileTex, 0) / ivec2(2, 1);
@@ -336,6 +339,7 @@ void main() {
     bits = uint(drawn[0]);
     for (int i = nextPiece(drawn, channel, bits); i >= 0; i = nextPiece(drawn, channel, bits))
         drawPiece(i);
+#endif
 
     vec4 behind = back + glowLayer(glowB) * (1.0 - back.a);
     behind = behind + vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
