@@ -41,6 +41,9 @@ public:
             glDisable(GL_SCISSOR_TEST);
         }
         glScissor(scissorBox_[0], scissorBox_[1], scissorBox_[2], scissorBox_[3]);
+        RestoreColourMask();
+    }
+    void RestoreColourMask() const {
         glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
     }
     ScissorAndMaskScope(const ScissorAndMaskScope&) = delete;
@@ -257,28 +260,33 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Pass
 
 namespace {
 
+// Cuts drawing to each block in turn, `side` pixels square from the corner x, y, and draws there
+// with the block's query.
+template <typename Draw>
+void ForEachBlock(const DebrisState& state, GLint x, GLint y, GLint side, Draw&& draw) {
+    for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
+        const GLint column = static_cast<GLint>(block) % state.blocksAcross;
+        const GLint row = static_cast<GLint>(block) / state.blocksAcross;
+        glScissor(x + column * side, y + row * side, side, side);
+        draw(state.blockQueries[block]);
+    }
+}
+
 // Runs each block's occlusion query over one fragment per tile of the block, colour writes off.
 void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint tileLists) {
-    const int tilesAcross = state.tiles.width / kListsPerTile;
-    const int tilesDown = state.tiles.height;
-    const GLint x = inputs.hostViewport[0];
-    const GLint y = inputs.hostViewport[1];
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glViewport(x, y, tilesAcross, tilesDown);
+    glViewport(inputs.hostViewport[0], inputs.hostViewport[1], state.tiles.width / kListsPerTile,
+               state.tiles.height);
     DrawOverBound(
         state.programs.blocks, {{0, "tileTex", tileLists}}, [](ffglex::FFGLShader&) {},
         [&] {
-            for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
-                const int column = static_cast<int>(block) % state.blocksAcross;
-                const int row = static_cast<int>(block) / state.blocksAcross;
-                glScissor(x + column * kBlockTiles, y + row * kBlockTiles, kBlockTiles, kBlockTiles);
-                glBeginQuery(GL_ANY_SAMPLES_PASSED, state.blockQueries[block]);
-                inputs.quad->Draw();
-                glEndQuery(GL_ANY_SAMPLES_PASSED);
-            }
+            ForEachBlock(state, inputs.hostViewport[0], inputs.hostViewport[1], kBlockTiles,
+                         [&](GLuint query) {
+                             glBeginQuery(GL_ANY_SAMPLES_PASSED, query);
+                             inputs.quad->Draw();
+                             glEndQuery(GL_ANY_SAMPLES_PASSED);
+                         });
         });
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(x, y, inputs.hostViewport[2], inputs.hostViewport[3]);
 }
 
 }  // namespace
@@ -289,6 +297,9 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
     ScissorAndMaskScope keepScissorAndMask;
     glEnable(GL_SCISSOR_TEST);
     MarkBlocksWithPieces(state, inputs, tileLists);
+    keepScissorAndMask.RestoreColourMask();
+    glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
+               inputs.hostViewport[3]);
     glDisable(GL_SCISSOR_TEST);
     DrawOverBound(
         state.programs.composite, {{0, "fxTex", inputs.effectImage}}, [](ffglex::FFGLShader&) {},
@@ -296,7 +307,6 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
     // Only the blocks whose query passed a fragment run the walks; the whole quad is drawn each
     // time, cut to the block, so every pixel interpolates exactly as in one draw.
     glEnable(GL_SCISSOR_TEST);
-    const GLint blockPixels = kBlockTiles * state.tileSize;
     DrawOverBound(
         render,
         {{0, "fxTex", inputs.effectImage},
@@ -314,15 +324,12 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
             p.Set("mAdditive", m.mAdditive);
         },
         [&] {
-            for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
-                const int column = static_cast<int>(block) % state.blocksAcross;
-                const int row = static_cast<int>(block) / state.blocksAcross;
-                glScissor(inputs.hostViewport[0] + column * blockPixels,
-                          inputs.hostViewport[1] + row * blockPixels, blockPixels, blockPixels);
-                glBeginConditionalRender(state.blockQueries[block], GL_QUERY_WAIT);
-                inputs.quad->Draw();
-                glEndConditionalRender();
-            }
+            ForEachBlock(state, inputs.hostViewport[0], inputs.hostViewport[1], kBlockTiles * state.tileSize,
+                         [&](GLuint query) {
+                             glBeginConditionalRender(query, GL_QUERY_WAIT);
+                             inputs.quad->Draw();
+                             glEndConditionalRender();
+                         });
         });
 }
 
