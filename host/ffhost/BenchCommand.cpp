@@ -27,6 +27,8 @@ constexpr int kWarmUpFrames = 5;
 // way: one second of the demo.
 constexpr int kMovingWarmUpFrames = 60;
 constexpr double kBenchFps = 60.0;
+// Instantiations of each library, first and second instance, alternating which library goes first.
+constexpr int kInstantiateRounds = 4;
 // The demo's person mid-stride: a keyed figure with structure for every analysis pass.
 constexpr double kSceneSeconds = 1.5;
 
@@ -123,19 +125,31 @@ std::unique_ptr<host::PluginInstance> Bench::Instantiate(std::size_t plugin, Fra
     return instance;
 }
 
-// The first instance of a library compiles its programs; a second one finds them made.
+// The first instance of a library compiles its programs; a second one finds them made. Rounds in
+// the order A B, B A, ..., each pair released before the next, and the medians kept: the driver's
+// one-time work in a process falls on whichever library comes first, and would make it the slower.
 bool Bench::MeasureInstantiation(BenchResult* result, BenchFailure* failure) {
     const FrameSize size = options_.sizes.front();
+    std::vector<Samples> firsts(plugins_.size());
+    std::vector<Samples> seconds(plugins_.size());
+    for (int round = 0; round < kInstantiateRounds; ++round) {
+        for (std::size_t k = 0; k < plugins_.size(); ++k) {
+            const std::size_t p = round % 2 == 0 ? k : plugins_.size() - 1 - k;
+            InstantiateTimes times;
+            auto first = Instantiate(p, size, &times.firstWallMs, &times.firstCpuMs, failure);
+            if (!first) return false;
+            auto second = Instantiate(p, size, &times.secondWallMs, &times.secondCpuMs, failure);
+            std::string ignored;
+            if (second) second->Release(&ignored);
+            first->Release(&ignored);
+            if (!second) return false;
+            firsts[p].Add(times.firstWallMs, times.firstCpuMs);
+            seconds[p].Add(times.secondWallMs, times.secondCpuMs);
+        }
+    }
     for (std::size_t p = 0; p < plugins_.size(); ++p) {
-        InstantiateTimes times;
-        auto first = Instantiate(p, size, &times.firstWallMs, &times.firstCpuMs, failure);
-        if (!first) return false;
-        auto second = Instantiate(p, size, &times.secondWallMs, &times.secondCpuMs, failure);
-        std::string ignored;
-        if (second) second->Release(&ignored);
-        first->Release(&ignored);
-        if (!second) return false;
-        result->instantiate.push_back(times);
+        result->instantiate.push_back({SpreadOf(firsts[p].wallMs).median, SpreadOf(firsts[p].cpuMs).median,
+                                       SpreadOf(seconds[p].wallMs).median, SpreadOf(seconds[p].cpuMs).median});
     }
     return true;
 }
