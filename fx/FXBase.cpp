@@ -134,15 +134,16 @@ bool FXBase::CompileFrameworkPrograms() {
            (!config_.genericInertia || compile(p.inertia, orv::glsl::inertia_frag));
 }
 
-bool FXBase::CompileMainVariants() {
-    for (int variant = 0; variant < kMainVariantCount; ++variant) {
-        const std::string& text = mainVariantTexts_[variant];
-        if (!text.empty() && !CompileEffectProgram(mainVariants_[variant], text)) return false;
-    }
-    return true;
+void FXBase::CompileNextMainVariant() {
+    while (nextVariant_ < kMainVariantCount && mainVariantTexts_[nextVariant_].empty()) ++nextVariant_;
+    if (nextVariant_ == kMainVariantCount) return;
+    // One that does not compile is not tried again: its frames keep the full program, which draws
+    // the same picture.
+    CompileEffectProgram(mainVariants_[nextVariant_], mainVariantTexts_[nextVariant_]);
+    ++nextVariant_;
 }
 
-FFResult FXBase::Init() { return CompileMainVariants() && CompileFrameworkPrograms() ? FF_SUCCESS : FF_FAIL; }
+FFResult FXBase::Init() { return CompileFrameworkPrograms() ? FF_SUCCESS : FF_FAIL; }
 
 // The generated main takes the 3D relief only above 0.001 and the reveal only in "Motion" mode
 // with "Motion" above 0.001: the same tests in the same float arithmetic, so a variant without a
@@ -163,6 +164,7 @@ ffglex::FFGLShader& FXBase::FrameProgram() {
 
 void FXBase::Clean() {
     for (ffglex::FFGLShader& variant : mainVariants_) variant.FreeGLResources();
+    nextVariant_ = 0;
     programs_.ReleaseAll();
     perfLog_.ReleaseGL();
     orv::fx::ReleasePipelineGL(pipeline_);
@@ -181,5 +183,7 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
                                   GetViewport(),
                                   GetHostTime(),
                                   GetBeat().barPhase};
-    return orv::fx::FramePipeline(context, frame).Run();
+    const FFResult result = orv::fx::FramePipeline(context, frame).Run();
+    CompileNextMainVariant();
+    return result;
 }

@@ -64,18 +64,22 @@ private:
 
     bool CompileFrameworkPrograms();
     bool CompileEffectProgram(ffglex::FFGLShader& program, const std::string& assembledText);
-    bool CompileMainVariants();
+    void CompileNextMainVariant();
 
     orv::fx::EffectConfig config_;
     orv::fx::FrameParamIndices frameParams_;
     std::string sourceName_{orv::fx::kDefaultEffectSourceName};
     std::string preText_;
     std::string stateText_;
-    // Main programs by the optional blocks they keep (bit 0 the 3D relief, bit 1 the motion reveal),
-    // all compiled at GL initialisation so a parameter change never waits for a compile. The
-    // variant with every block the effect has is the SDK's own program; its slot stays empty.
+    // Main programs by the optional blocks they keep (bit 0 the 3D relief, bit 1 the motion reveal).
+    // The variant with every block the effect has is the SDK's own program, compiled at GL
+    // initialisation; its slot stays empty. The others are compiled one a frame after the frame is
+    // drawn, the leanest first, and a frame draws with the full program until its own is ready:
+    // instantiating costs one main program, and within a few frames no parameter change waits for
+    // a compile.
     static constexpr int kMainVariantCount = 4;
     int fullVariant_ = 0;
+    int nextVariant_ = 0;  // the slot CompileNextMainVariant tries next
     std::string mainVariantTexts_[kMainVariantCount];
     ffglex::FFGLShader mainVariants_[kMainVariantCount];
     ffglex::FFGLShader* frameProgram_ = nullptr;

@@ -364,6 +364,8 @@ TEST(PassTimes, EveryDrawnFrameTimesItsEightSectionsAndReportsEveryThirtieth) {
 
 // The main program is drawn in variants without the 3D relief or the motion reveal when the
 // parameters cannot reach them; each must draw the very bytes of the program that keeps both.
+// They are compiled one a frame after GL initialisation, so the first frame draws with the full
+// program and every variant is in use by the fourth.
 TEST(MainVariants, DrawExactlyWhatTheFullProgramDraws) {
     struct Case {
         float studio3D;
@@ -377,6 +379,8 @@ TEST(MainVariants, DrawExactlyWhatTheFullProgramDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Studio_3D " << c.studio3D << ", Motion_Mode " << c.motionMode
                                         << ", Motion " << c.motion);
+        // Slot by the blocks kept: bit 0 the relief, bit 1 the reveal; slot 3 is the full program.
+        const int slot = (c.studio3D > 0.001f ? 1 : 0) | (c.motionMode > 0.5f && c.motion > 0.001f ? 2 : 0);
         std::vector<host::Picture> outputs;
         for (const bool full : {false, true}) {
             ProbeRecipe recipe{kFieldProbe};
@@ -389,6 +393,10 @@ TEST(MainVariants, DrawExactlyWhatTheFullProgramDraws) {
             effect->FindParam("Motion_Mode")->SetValue(c.motionMode);
             effect->FindParam("Motion")->SetValue(c.motion);
             outputs.push_back(RenderMotion(host, effect, 4, 0.0));
+            // Slot n is compiled after frame n + 1 and draws the frames after it.
+            if (!full) {
+                EXPECT_EQ(effect->leanFrames, slot == 3 ? 0 : 3 - slot);
+            }
             host.Deinstantiate(effect);
         }
         EXPECT_EQ(outputs[0].rgba, outputs[1].rgba);

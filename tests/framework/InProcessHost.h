@@ -45,9 +45,14 @@ public:
     int mainPassBegins = 0;
     int beforeDraws = 0;
     int afterDraws = 0;
+    int leanFrames = 0;  // frames drawn with a main program that leaves a block out
 
 protected:
-    ffglex::FFGLShader& FrameProgram() override { return fullMain_ ? shader_ : FXBase::FrameProgram(); }
+    ffglex::FFGLShader& FrameProgram() override {
+        ffglex::FFGLShader& program = fullMain_ ? shader_ : FXBase::FrameProgram();
+        if (&program != &shader_) ++leanFrames;
+        return program;
+    }
     void OnMainPassBegin() override { ++mainPassBegins; }
     void OnBeforeMainDraw() override { ++beforeDraws; }
     void OnAfterMainDraw() override { ++afterDraws; }

@@ -53,11 +53,13 @@ TEST_F(FlowAllocationTest, SteadyFullHDFramesAllocateNothing) {
             timing.hostTime = (i + 1) / 60.0;
             return instance->ProcessFrame(pictures[i % 2], timing, &error);
         };
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame(i)) << error;
+        // Steady from the fifth frame: the first three each compile a main-program variant after
+        // drawing, and a program's first frame learns where its uniforms are.
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(frame(i)) << error;
 
         {
             const AllocationWatch watch;
-            for (int i = 3; i < 6; ++i) ASSERT_TRUE(frame(i)) << error;
+            for (int i = 4; i < 7; ++i) ASSERT_TRUE(frame(i)) << error;
             EXPECT_EQ(watch.Count(), 0);
         }
         Release(instance);
