@@ -107,13 +107,12 @@ bool EnsurePieces(DebrisState& state) {
 
 int CountCovering(int length, int part) { return (length + part - 1) / part; }
 
-bool MakeBlockQueries(DebrisState& state, int tilesAcross, int tilesDown) {
+void MakeBlockQueries(DebrisState& state, int tilesAcross, int tilesDown) {
     ReleaseBlockQueries(state);
     const int across = CountCovering(tilesAcross, kBlockTiles);
     state.blockQueries.resize(static_cast<std::size_t>(across) * CountCovering(tilesDown, kBlockTiles));
     glGenQueries(static_cast<GLsizei>(state.blockQueries.size()), state.blockQueries.data());
     state.blocksAcross = across;
-    return true;
 }
 
 bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) {
@@ -125,8 +124,9 @@ bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) 
         !state.blockQueries.empty()) {
         return true;
     }
-    return RemakeTarget(state.tiles, width, tilesDown, GL_RGBA32F) &&
-           MakeBlockQueries(state, tilesAcross, tilesDown);
+    if (!RemakeTarget(state.tiles, width, tilesDown, GL_RGBA32F)) return false;
+    MakeBlockQueries(state, tilesAcross, tilesDown);
+    return true;
 }
 
 const Material& RowOf(const FrameInputs& inputs) {
@@ -136,6 +136,35 @@ const Material& RowOf(const FrameInputs& inputs) {
 void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, int tileSize) {
     p.Set("viewSize", static_cast<float>(inputs.hostViewport[2]), static_cast<float>(inputs.hostViewport[3]));
     p.Set("tileSize", static_cast<float>(tileSize));
+}
+
+// Cuts drawing to each block in turn, `side` pixels square from the corner x, y, and draws there
+// with the block's query.
+template <typename Draw>
+void ForEachBlock(const DebrisState& state, GLint x, GLint y, GLint side, Draw&& draw) {
+    for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
+        const GLint column = static_cast<GLint>(block) % state.blocksAcross;
+        const GLint row = static_cast<GLint>(block) / state.blocksAcross;
+        glScissor(x + column * side, y + row * side, side, side);
+        draw(state.blockQueries[block]);
+    }
+}
+
+// Runs each block's occlusion query over one fragment per tile of the block, colour writes off.
+void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint tileLists) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glViewport(inputs.hostViewport[0], inputs.hostViewport[1], state.tiles.width / kListsPerTile,
+               state.tiles.height);
+    DrawOverBound(
+        state.programs.blocks, {{0, "tileTex", tileLists}}, [](ffglex::FFGLShader&) {},
+        [&] {
+            ForEachBlock(state, inputs.hostViewport[0], inputs.hostViewport[1], kBlockTiles,
+                         [&](GLuint query) {
+                             glBeginQuery(GL_ANY_SAMPLES_PASSED, query);
+                             inputs.quad->Draw();
+                             glEndQuery(GL_ANY_SAMPLES_PASSED);
+                         });
+        });
 }
 
 }  // namespace
@@ -257,39 +286,6 @@ void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const Pass
               {3, "s3Tex", state.Current(3).texture}},
              [&](ffglex::FFGLShader& p) { SetReachUniforms(p, state, inputs, clock, m); });
 }
-
-namespace {
-
-// Cuts drawing to each block in turn, `side` pixels square from the corner x, y, and draws there
-// with the block's query.
-template <typename Draw>
-void ForEachBlock(const DebrisState& state, GLint x, GLint y, GLint side, Draw&& draw) {
-    for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
-        const GLint column = static_cast<GLint>(block) % state.blocksAcross;
-        const GLint row = static_cast<GLint>(block) / state.blocksAcross;
-        glScissor(x + column * side, y + row * side, side, side);
-        draw(state.blockQueries[block]);
-    }
-}
-
-// Runs each block's occlusion query over one fragment per tile of the block, colour writes off.
-void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint tileLists) {
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glViewport(inputs.hostViewport[0], inputs.hostViewport[1], state.tiles.width / kListsPerTile,
-               state.tiles.height);
-    DrawOverBound(
-        state.programs.blocks, {{0, "tileTex", tileLists}}, [](ffglex::FFGLShader&) {},
-        [&] {
-            ForEachBlock(state, inputs.hostViewport[0], inputs.hostViewport[1], kBlockTiles,
-                         [&](GLuint query) {
-                             glBeginQuery(GL_ANY_SAMPLES_PASSED, query);
-                             inputs.quad->Draw();
-                             glEndQuery(GL_ANY_SAMPLES_PASSED);
-                         });
-        });
-}
-
-}  // namespace
 
 void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
                 const PassConstants& clock, GLuint tileLists) {
