@@ -149,7 +149,8 @@ bool Bench::MeasureInstantiation(BenchResult* result, BenchFailure* failure) {
     }
     for (std::size_t p = 0; p < plugins_.size(); ++p) {
         result->instantiate.push_back({SpreadOf(firsts[p].wallMs).median, SpreadOf(firsts[p].cpuMs).median,
-                                       SpreadOf(seconds[p].wallMs).median, SpreadOf(seconds[p].cpuMs).median});
+                                       SpreadOf(seconds[p].wallMs).median,
+                                       SpreadOf(seconds[p].cpuMs).median});
     }
     return true;
 }
