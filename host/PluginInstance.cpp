@@ -63,8 +63,10 @@ bool PluginInstance::Instantiate(std::string* error) {
     if (!CreateOutputTarget(settings_.width, settings_.height, &output_, error, settings_.floatOutput))
         return false;
     const FFGLViewportStruct viewport{0, 0, output_.width, output_.height};
+    if (settings_.beforeInstantiate) settings_.beforeInstantiate();
     const FFMixed result = CallWithHostFramebuffer(ff::InstantiateGL, MixedPointer(&viewport),
                                                    FunctionCodeName(ff::InstantiateGL));
+    if (settings_.afterInstantiate) settings_.afterInstantiate();
     handle_ = const_cast<void*>(PointerOf(result));
     if (!handle_) {
         ReleaseOutputTarget(&output_);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ struct InstanceSettings {
     bool floatOutput = false;
     std::string hostName = "ffhost";
     std::string hostVersion = "1.0";
+    // Called right before and right after the plug-in's InstantiateGL call, so that a caller can
+    // time the plug-in's part of instantiation apart from the host's (its output framebuffer).
+    std::function<void()> beforeInstantiate;
+    std::function<void()> afterInstantiate;
 };
 
 struct FrameTiming {

@@ -98,16 +98,23 @@ std::unique_ptr<host::PluginInstance> Bench::Instantiate(std::size_t plugin, Fra
     settings.height = size.height;
     // Every pixel is drawn anew each frame; a host clear would only add to the measured time.
     settings.clearBeforeFrame = false;
+    // Only the plug-in's call is timed: the host's output framebuffer is no part of its cost.
+    Clocks start;
+    Clocks end;
+    settings.beforeInstantiate = [&start] {
+        glFinish();
+        start = Clocks::Now();
+    };
+    settings.afterInstantiate = [&end] {
+        glFinish();
+        end = Clocks::Now();
+    };
     std::string error;
     std::unique_ptr<host::PluginInstance> instance;
-    glFinish();
-    const Clocks start = Clocks::Now();
     {
         const StandardOutputToError keepOutputClean;
         instance = host::PluginInstance::Create(plugins_[plugin], context_.get(), settings, &error);
-        glFinish();
     }
-    const Clocks end = Clocks::Now();
     if (wallMs) *wallMs = (end.wall - start.wall) * 1000.0;
     if (cpuMs) *cpuMs = (end.cpu - start.cpu) * 1000.0;
     if (!instance) {

@@ -96,8 +96,8 @@ const char* const kBench = R"(ffhost bench PLUGIN [PLUGIN_B] [options]
 Times a steady frame of the built-in demo picture through the plug-in: the whole frame and each
 section the plug-in marks with a GL debug group, with glFinish at every bound, in wall and CPU
 milliseconds (CPU: every thread of the process, the GL driver's included), as min / median / max.
-Also the time to instantiate a first and a second instance (medians of four rounds that
-alternate which library goes first), and a pass-through baseline: the
+Also the time the plug-in takes to instantiate a first and a second instance (medians of four
+rounds that alternate which library goes first), and a pass-through baseline: the
 host drawing its input with one textured quad, in the same run. With PLUGIN_B, the two run
 interleaved frame by frame and B / A is printed, so two builds compare fairly on a busy machine.
 Mesa's on-disk shader cache is switched off (unless MESA_SHADER_CACHE_DISABLE is set), so
