@@ -31,11 +31,22 @@ std::string Row(const std::string& label, const std::string& columns) {
 
 double Ratio(double b, double a) { return a > 0.0 ? b / a : 0.0; }
 
+// A section that takes less than this in A drew nothing there (only the markers were timed), and
+// B's time over it says nothing.
+constexpr double kDrawsNothingMs = 0.05;
+
+std::string RatioCell(const std::vector<double>& a, const std::vector<double>& b) {
+    const double before = SpreadOf(a).median;
+    if (before < kDrawsNothingMs) return "-";
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "%.2f", Ratio(SpreadOf(b).median, before));
+    return cell;
+}
+
 std::string RatioColumns(const Samples& a, const Samples& b) {
     char text[96];
-    std::snprintf(text, sizeof text, "%9s %9.2f %9s  %9s %9.2f %9s", "",
-                  Ratio(SpreadOf(b.wallMs).median, SpreadOf(a.wallMs).median), "", "",
-                  Ratio(SpreadOf(b.cpuMs).median, SpreadOf(a.cpuMs).median), "");
+    std::snprintf(text, sizeof text, "%9s %9s %9s  %9s %9s %9s", "", RatioCell(a.wallMs, b.wallMs).c_str(),
+                  "", "", RatioCell(a.cpuMs, b.cpuMs).c_str(), "");
     return text;
 }
 

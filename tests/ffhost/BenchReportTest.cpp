@@ -34,6 +34,9 @@ BenchResult TwoPlugins() {
         size.plugins[1].frame.Add(ms / 2, ms);
         size.plugins[1].AddSection("main", ms / 4, ms / 2);
         size.plugins[1].AddSection("fields", 1, 1);
+        // Debris off in A, on in B: A's section draws nothing.
+        size.plugins[0].AddSection("debris", 0.01, 0.01);
+        size.plugins[1].AddSection("debris", 40, 80);
         size.passThrough.Add(1, 1);
     }
     result.sizes.push_back(size);
@@ -46,6 +49,11 @@ TEST(BenchReport, RatiosComeFromMediansAndOnlyForSectionsBothHave) {
     EXPECT_NE(table.find("B / A   main"), std::string::npos) << table;
     EXPECT_EQ(table.find("B / A   fields"), std::string::npos) << table;
     EXPECT_NE(table.find("0.50"), std::string::npos) << table;
+    const std::size_t debris = table.find("B / A   debris");
+    ASSERT_NE(debris, std::string::npos) << table;
+    const std::string debrisRow = table.substr(debris, table.find('\n', debris) - debris);
+    EXPECT_NE(debrisRow.find(" - "), std::string::npos) << "A's section draws nothing: " << debrisRow;
+    EXPECT_EQ(debrisRow.find("4000"), std::string::npos) << debrisRow;
     EXPECT_NE(table.find("0.100"), std::string::npos) << "second ÷ first instantiate of A\n" << table;
 
     const std::string json = BenchJson(TwoPlugins());
