@@ -107,12 +107,17 @@ void DebrisTest::Place(const debris::FrameInputs& inputs, const std::vector<Piec
     CheckContract("atlas");
 }
 
-testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int width, int height, Walk walk) {
+testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int width, int height, Walk walk,
+                                      std::array<int, 2> origin) {
     debris::FrameInputs inputs = frame;
+    inputs.hostViewport[0] = origin[0];
+    inputs.hostViewport[1] = origin[1];
     inputs.hostViewport[2] = width;
     inputs.hostViewport[3] = height;
+    const int targetWidth = origin[0] + width;
+    const int targetHeight = origin[1] + height;
     orv::fx::RenderTarget out;
-    EXPECT_TRUE(orv::fx::CreateTarget(out, width, height, GL_RGBA32F));
+    EXPECT_TRUE(orv::fx::CreateTarget(out, targetWidth, targetHeight, GL_RGBA32F));
     const bool tiles = walk == Walk::TileLists;
     // Every piece in both lists of every tile: the walk over all 96 pieces in index order.
     const auto everyPiece = harness_->Fill(state_.tiles.width, state_.tiles.height, 16777215.0f, 16777215.0f,
@@ -124,17 +129,23 @@ testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int widt
     const debris::PassConstants clock{16.0f / 9.0f, ptime_, 1.0f};
     {
         ffglex::ScopedFBOBinding framebuffer(out.framebuffer);
-        glViewport(0, 0, width, height);
+        glViewport(origin[0], origin[1], width, height);
         contract_.CaptureBefore();
         if (tiles) debris::ListPiecesPerTile(state_, inputs, clock);
-        glViewport(0, 0, width, height);
+        glViewport(origin[0], origin[1], width, height);
         const int shape = debris::kMaterials[inputs.materialRow].mShape;
         debris::DrawPieces(state_, tiles ? state_.programs.RenderFor(shape) : generalRender_, inputs, clock,
                            tiles ? state_.tiles.texture : everyPiece.name);
         CheckContract("render");
     }
-    const auto image = harness_->Read({out.texture, width, height});
+    const auto whole = harness_->Read({out.texture, targetWidth, targetHeight});
     orv::fx::ReleaseTarget(out);
+    testgl::FloatImage image{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        const auto row =
+            whole.rgba.begin() + (static_cast<std::ptrdiff_t>(y + origin[1]) * targetWidth + origin[0]) * 4;
+        image.rgba.insert(image.rgba.end(), row, row + static_cast<std::ptrdiff_t>(width) * 4);
+    }
     return image;
 }
 

@@ -62,10 +62,11 @@ protected:
     void Place(const debris::FrameInputs& inputs, const std::vector<Piece>& pieces);
     // The render pass over a width x height viewport: as a frame draws it, through the tile lists
     // with the shape's own program; or walking every piece with the general program, which reads
-    // the shape from its uniform.
+    // the shape from its uniform. A host may place the viewport at `origin` in a larger
+    // framebuffer; the image returned is the viewport's part.
     enum class Walk { TileLists, EveryPieceGeneral };
     testgl::FloatImage Render(const debris::FrameInputs& inputs, int width, int height,
-                              Walk walk = Walk::TileLists);
+                              Walk walk = Walk::TileLists, std::array<int, 2> origin = {0, 0});
 
     debris::DebrisState state_;
     float ptime_ = 0.0f;

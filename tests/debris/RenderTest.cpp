@@ -159,15 +159,29 @@ TEST_F(RenderTest, EveryMaterialDrawsValidPremultipliedColourAndNeitherTilesNorS
         ptime_ = 0.37f * static_cast<float>(row);
         Place(inputs, Crafted());
         const auto walked = Render(inputs, kWidth, kHeight, Walk::EveryPieceGeneral);
+        // A viewport away from the framebuffer's corner shows tiles or blocks placed without its
+        // origin. It is compared with the walk at the same place: where the quad lies in the
+        // framebuffer changes how uv rounds.
+        const std::array<int, 2> inside{37, 21};
+        const auto walkedInside = Render(inputs, kWidth, kHeight, Walk::EveryPieceGeneral, inside);
+        const struct {
+            std::array<int, 2> origin;
+            const testgl::FloatImage& reference;
+        } placements[] = {{{0, 0}, walked}, {inside, walkedInside}};
         // Tiles of 2 pixels show a list that misses a piece near the edge of its bound.
         for (int tileSize : {2, debris::kTileSize}) {
-            SCOPED_TRACE(tileSize);
-            state_.tileSize = tileSize;
-            ASSERT_TRUE(Prepare(kWidth, kHeight, static_cast<Row>(row)));
-            const auto listed = Render(inputs, kWidth, kHeight);
-            ASSERT_EQ(listed.rgba.size(), walked.rgba.size());
-            EXPECT_EQ(std::memcmp(listed.rgba.data(), walked.rgba.data(), listed.rgba.size() * sizeof(float)),
-                      0);
+            for (const auto& placement : placements) {
+                SCOPED_TRACE(testing::Message() << "tiles of " << tileSize << " px, viewport at "
+                                                << placement.origin[0] << ", " << placement.origin[1]);
+                state_.tileSize = tileSize;
+                ASSERT_TRUE(Prepare(kWidth, kHeight, static_cast<Row>(row)));
+                const auto listed = Render(inputs, kWidth, kHeight, Walk::TileLists, placement.origin);
+                const auto& reference = placement.reference;
+                ASSERT_EQ(listed.rgba.size(), reference.rgba.size());
+                EXPECT_EQ(std::memcmp(listed.rgba.data(), reference.rgba.data(),
+                                      listed.rgba.size() * sizeof(float)),
+                          0);
+            }
         }
         int invalid = 0;
         int changed = 0;
