@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libglew-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgl-dev
   libgtest-dev libstb-dev glslang-tools clang-format
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev ccache
 )
 windows=0
 for arg in "$@"; do
