@@ -107,12 +107,16 @@ bool EnsurePieces(DebrisState& state) {
 
 int CountCovering(int length, int part) { return (length + part - 1) / part; }
 
-void MakeBlockQueries(DebrisState& state, int tilesAcross, int tilesDown) {
+// Blocks across the host viewport, from the tile lists' width.
+int BlocksAcross(const DebrisState& state) {
+    return CountCovering(state.tiles.width / kListsPerTile, kBlockTiles);
+}
+
+void MakeBlockQueries(DebrisState& state) {
     ReleaseBlockQueries(state);
-    const int across = CountCovering(tilesAcross, kBlockTiles);
-    state.blockQueries.resize(static_cast<std::size_t>(across) * CountCovering(tilesDown, kBlockTiles));
+    const int blocks = BlocksAcross(state) * CountCovering(state.tiles.height, kBlockTiles);
+    state.blockQueries.resize(static_cast<std::size_t>(blocks));
     glGenQueries(static_cast<GLsizei>(state.blockQueries.size()), state.blockQueries.data());
-    state.blocksAcross = across;
 }
 
 bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) {
@@ -125,7 +129,7 @@ bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) 
         return true;
     }
     if (!RemakeTarget(state.tiles, width, tilesDown, GL_RGBA32F)) return false;
-    MakeBlockQueries(state, tilesAcross, tilesDown);
+    MakeBlockQueries(state);
     return true;
 }
 
@@ -142,9 +146,10 @@ void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, int tileS
 // with the block's query.
 template <typename Draw>
 void ForEachBlock(const DebrisState& state, GLint x, GLint y, GLint side, Draw&& draw) {
+    const GLint across = BlocksAcross(state);
     for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
-        const GLint column = static_cast<GLint>(block) % state.blocksAcross;
-        const GLint row = static_cast<GLint>(block) / state.blocksAcross;
+        const GLint column = static_cast<GLint>(block) % across;
+        const GLint row = static_cast<GLint>(block) / across;
         glScissor(x + column * side, y + row * side, side, side);
         draw(state.blockQueries[block]);
     }

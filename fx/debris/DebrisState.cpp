@@ -19,7 +19,6 @@ void ReleaseBlockQueries(DebrisState& state) {
     if (!state.blockQueries.empty())
         glDeleteQueries(static_cast<GLsizei>(state.blockQueries.size()), state.blockQueries.data());
     state.blockQueries.clear();
-    state.blocksAcross = 0;
 }
 
 void ReleaseDebrisGL(DebrisState& state) {

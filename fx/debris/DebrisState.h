@@ -51,8 +51,7 @@ struct DebrisState {
     RenderTarget atlas[2];
     std::uint8_t index = 0;
     RenderTarget tiles;                // kListsPerTile texels side by side per tile of the host viewport
-    std::vector<GLuint> blockQueries;  // one per block of the host viewport, row by row
-    int blocksAcross = 0;
+    std::vector<GLuint> blockQueries;  // one per block of the tile lists' grid, row by row
     int tileSize = kTileSize;  // tests set smaller tiles, where a list that misses a piece shows sooner
     PoolHandle effectImage;    // receives the main pass while debris is on
 
