@@ -20,6 +20,12 @@ for arg in "$@"; do
   esac
 done
 
+# Mesa's disk shader cache: one of the run's own, empty at the start, so that every run sees the
+# driver as a new machine does (compiling, and writing the cache from a thread of its own).
+shader_cache=$(mktemp -d)
+trap 'rm -rf "$shader_cache"' EXIT
+export MESA_SHADER_CACHE_DIR="$shader_cache"
+
 timings=()
 run_step() {
   local name="$1" start=$SECONDS

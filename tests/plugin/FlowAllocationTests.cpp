@@ -1,7 +1,9 @@
 // Once sizes are stable a frame of the product allocates nothing on the heap: malloc, calloc,
 // realloc and operator new outside the GL driver are counted while steady 1080p frames run
 // through the built library, on each of its frame paths.
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -25,6 +27,29 @@ TEST(AllocationWatch, CountsEachAllocatorEntryOutsideTheDriver) {
     kept = new int[4];
     delete[] static_cast<int*>(kept);
     EXPECT_EQ(watch.Count(), 4);
+}
+
+// The driver allocates on threads of its own (Mesa's disk shader cache writer, for one) whenever
+// it likes; only the thread that draws the frame is the caller's to keep quiet.
+TEST(AllocationWatch, LeavesOtherThreadsOut) {
+    if (!AllocationCountingAvailable()) GTEST_SKIP() << "the sanitizer owns the allocator";
+    std::atomic<int> stage{0};
+    std::thread other([&stage] {
+        while (stage.load() != 1) std::this_thread::yield();
+        kept = std::malloc(32);
+        std::free(kept);
+        stage.store(2);
+    });
+    {
+        const AllocationWatch watch;
+        stage.store(1);
+        while (stage.load() != 2) std::this_thread::yield();
+        EXPECT_EQ(watch.Count(), 0);
+        kept = std::malloc(32);
+        std::free(kept);
+        EXPECT_EQ(watch.Count(), 1);
+    }
+    other.join();
 }
 
 TEST_F(FlowAllocationTest, SteadyFullHDFramesAllocateNothing) {

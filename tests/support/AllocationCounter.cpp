@@ -27,6 +27,9 @@ std::atomic<long> allocations{0};
 namespace {
 
 thread_local bool classifying = false;
+// Only the thread that made the watch counts: the driver's own threads (Mesa writes its disk
+// shader cache from one) allocate at times that have nothing to do with the frame.
+thread_local bool onWatchingThread = false;
 
 bool ModuleNameContains(const char* name, const char* const* parts) {
     for (const char* const* part = parts; *part != nullptr; ++part) {
@@ -69,7 +72,7 @@ bool CalledFromDriver() {
 }
 
 void Count() {
-    if (!watching.load(std::memory_order_relaxed) || classifying) return;
+    if (!watching.load(std::memory_order_relaxed) || !onWatchingThread || classifying) return;
     classifying = true;
     if (!CalledFromDriver()) allocations.fetch_add(1, std::memory_order_relaxed);
     classifying = false;
@@ -102,6 +105,18 @@ extern "C" ORV_EXPORTED void* realloc(void* pointer, std::size_t size) noexcept 
 
 #endif
 
+namespace {
+
+void WatchThisThread(bool on) {
+#if defined(ORV_ADDRESS_SANITIZER)
+    static_cast<void>(on);
+#else
+    onWatchingThread = on;
+#endif
+}
+
+}  // namespace
+
 namespace orv::test {
 
 bool AllocationCountingAvailable() {
@@ -117,10 +132,14 @@ AllocationWatch::AllocationWatch() {
     void* frame[1];
     backtrace(frame, 1);
     allocations.store(0);
+    WatchThisThread(true);
     watching.store(true);
 }
 
-AllocationWatch::~AllocationWatch() { watching.store(false); }
+AllocationWatch::~AllocationWatch() {
+    watching.store(false);
+    WatchThisThread(false);
+}
 
 long AllocationWatch::Count() const { return allocations.load(); }
 
