@@ -13,6 +13,9 @@ struct EffectConfig {
     bool genericInertia = false;
     bool make3D = false;
     bool brand = false;
+    // The effect draws transparent black wherever the picture is fully transparent, in the person
+    // scope, so the main pass may skip such regions.
+    bool onlyOverPerson = false;
     bool state = false;
     float stateScale = 1.0f;
     int stateIterations = 1;

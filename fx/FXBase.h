@@ -38,6 +38,9 @@ protected:
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
     void EnableBrand() { config_.brand = true; }
+    // A promise: wherever the picture's alpha is 0 and "Scope" is "Person", the effect's own code
+    // draws transparent black. The main pass then runs only where the person can show.
+    void DrawOnlyOverPerson() { config_.onlyOverPerson = true; }
     // The file name compile messages give the effect's source by; "effect.glsl" unless set.
     void SetSourceName(std::string name) { sourceName_ = std::move(name); }
     // Replaces the debris programs' fragment texts; the texts must outlive the effect.

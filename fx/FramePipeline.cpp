@@ -357,6 +357,24 @@ const RenderTarget* FramePipeline::ScaledTarget() {
     return &state_.scaled.Target();
 }
 
+bool FramePipeline::MainDrawsOnlyOverPerson() {
+    const EffectConfig& config = context_.config;
+    const FrameParams& params = context_.params;
+    // The inertia shift moves where the picture is read; the brand hooks may draw anything.
+    if (!config.onlyOverPerson || config.genericInertia || config.brand) return false;
+    if (params.Value(FrameParam::Scope) < 0.5f) return false;
+    // The marking reads texels as the main program's linear reads weigh them: known for the
+    // stabilised picture (clamped at its edges, one level), not for whatever texture a host sends.
+    if (values_.inputTexture == values_.hostTexture) return false;
+    // The 3D relief and the motion reveal draw outside the person; the same tests as the program's.
+    if (config.make3D && params.Value(FrameParam::Studio3D) > 0.001f) return false;
+    if (config.motionReveal && params.Value(FrameParam::MotionMode) > 0.5f &&
+        params.Value(FrameParam::Motion) > 0.001f) {
+        return false;
+    }
+    return context_.programs.PersonBlocksReady();
+}
+
 // "main": the effect's own program, into the host framebuffer, the scaled render target or the
 // effect image target that the debris passes draw over.
 void FramePipeline::RunMainSection() {
@@ -367,6 +385,18 @@ void FramePipeline::RunMainSection() {
         ClearTarget(*offscreen);
         framebuffer.emplace(offscreen->framebuffer);
         glViewport(0, 0, offscreen->width, offscreen->height);
+    }
+
+    std::optional<PersonBlockDraw> blocks;
+    if (MainDrawsOnlyOverPerson()) {
+        PersonBlockInputs inputs{values_.inputTexture, values_.maxU, values_.maxV, {}};
+        if (offscreen != nullptr) {
+            inputs.viewport[2] = offscreen->width;
+            inputs.viewport[3] = offscreen->height;
+        } else {
+            std::copy(values_.hostViewport, values_.hostViewport + 4, inputs.viewport);
+        }
+        blocks.emplace(state_.personBlocks, context_.programs.personBlocks, context_.quad, inputs);
     }
 
     const EffectConfig& config = context_.config;
@@ -396,7 +426,11 @@ void FramePipeline::RunMainSection() {
     FrameHooks& hooks = context_.hooks;
     if (config.brand) hooks.OnBrandUniforms(program.GetGLID());
     hooks.OnBeforeMainDraw();
-    DrawQuad(context_.quad);
+    if (blocks) {
+        blocks->Draw();
+    } else {
+        DrawQuad(context_.quad);
+    }
     hooks.OnAfterMainDraw();
     if (config.brand) hooks.OnBrandAfterDraw();
     drewScaled_ = offscreen != nullptr && effectImage == nullptr;

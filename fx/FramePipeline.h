@@ -40,6 +40,9 @@ private:
     void RunInertiaPrefilter();
     // The scaled render target when the render scale asks for one and it can be had, else null.
     const RenderTarget* ScaledTarget();
+    // True when this frame's main program draws transparent black wherever the picture it reads
+    // is fully transparent, and the blocks can be marked.
+    bool MainDrawsOnlyOverPerson();
     void BeginSection(const char* label);
 
     FrameContext& context_;

@@ -20,14 +20,19 @@ bool FrameworkPrograms::RevealReady() { return CompileOnFirstNeed(reveal, reveal
 
 bool FrameworkPrograms::BlitReady() { return CompileOnFirstNeed(blit, blitFailed, glsl::blit_frag); }
 
+bool FrameworkPrograms::PersonBlocksReady() {
+    return CompileOnFirstNeed(personBlocks, personBlocksFailed, glsl::person_blocks_frag);
+}
+
 void FrameworkPrograms::ReleaseAll() {
     for (ffglex::FFGLShader* program :
          {&mask, &blur, &motion, &state, &pre, &copy, &physicsGradient, &physics, &inputStabiliser,
-          &fieldStabiliser, &inertia, &reveal, &blit}) {
+          &fieldStabiliser, &inertia, &reveal, &blit, &personBlocks}) {
         program->FreeGLResources();
     }
     revealFailed = false;
     blitFailed = false;
+    personBlocksFailed = false;
 }
 
 }  // namespace orv::fx

@@ -1,5 +1,6 @@
 // The framework's own GL programs of one instance. The analysis programs and the memory-pass
-// programs are compiled at GL initialisation; reveal history and blit on first need.
+// programs are compiled at GL initialisation; reveal history, blit and person-block marking on
+// first need.
 #pragma once
 
 #include <string_view>
@@ -22,14 +23,18 @@ struct FrameworkPrograms {
     ffglex::FFGLShader inertia;
     ffglex::FFGLShader reveal;
     ffglex::FFGLShader blit;
+    ffglex::FFGLShader personBlocks;
     // A failed first-need compile is not tried again until the programs are released.
     bool revealFailed = false;
     bool blitFailed = false;
+    bool personBlocksFailed = false;
 
     // True when the reveal history program is usable, compiling it on first need.
     bool RevealReady();
     // True when the blit program is usable, compiling it on first need.
     bool BlitReady();
+    // True when the person-block marking program is usable, compiling it on first need.
+    bool PersonBlocksReady();
     void ReleaseAll();
 };
 

@@ -18,6 +18,7 @@ void ReleasePipelineGL(PipelineState& state) {
     ReleaseTarget(state.blurTemp);
     ReleaseTarget(state.inertiaField);
     ReleasePooled(state.scaled);
+    ReleasePersonBlocks(state.personBlocks);
     ReleaseMemoryGL(state.memory);
     debris::ReleaseDebrisGL(state.debris);
 
@@ -39,7 +40,7 @@ bool NothingHeld(const PipelineState& state) {
     bool empty = Empty(state.stabiliser) && Empty(state.reveal) && Empty(state.mask) &&
                  Empty(state.blurTemp) && Empty(state.maskField) && Empty(state.motionField) &&
                  Empty(state.inertiaField) && Empty(state.physics.gradient) && state.scaled.Empty() &&
-                 debris::NothingHeld(state.debris);
+                 state.personBlocks.queries.empty() && debris::NothingHeld(state.debris);
     for (const PhysicsPair::Fields& fields : state.physics.fields)
         empty = empty && Empty(fields.physField) && Empty(fields.physVTex) && !fields.outputs.Exists();
     const MemoryState& memory = state.memory;

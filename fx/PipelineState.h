@@ -7,6 +7,7 @@
 
 #include "DebrisState.h"
 #include "MemoryState.h"
+#include "PersonBlocks.h"
 #include "RenderTarget.h"
 #include "TargetPool.h"
 
@@ -79,6 +80,7 @@ struct PipelineState {
     PhysicsPair physics;
     RenderTarget inertiaField;
     PoolHandle scaled;
+    PersonBlocks personBlocks;
 
     WarmUpCounters warmUp;
     FrameClock clock;
@@ -91,7 +93,7 @@ struct PipelineState {
 // initialisation starts as after construction. The bar clock is kept.
 void ReleasePipelineGL(PipelineState& state);
 
-// True when no target holds a GL name and no pool handle is held: what GL de-initialisation leaves.
+// True when no target or query holds a GL name and no pool handle is held: what GL de-initialisation leaves.
 bool NothingHeld(const PipelineState& state);
 
 }  // namespace orv::fx

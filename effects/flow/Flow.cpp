@@ -29,5 +29,7 @@ Flow::Flow() {
     AddParam(ParamRange::Create("Glow", 0.3f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Body_Show", 0.0f, {0.0f, 1.0f}));
     SetSourceName("strands_frag.glsl");
+    // Strands and body show are both scaled by the mask, which is the picture's alpha or 0 with it.
+    DrawOnlyOverPerson();
     SetupEffect(std::string(orv::glsl::strands_frag), kWith3D, kAutoDebrisSparks, kMaskPersonByAlpha);
 }

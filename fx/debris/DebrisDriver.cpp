@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "BlockDraws.h"
 #include "BoundTextures.h"
 #include "DebrisClock.h"
 #include "DebrisMaterials.h"
@@ -26,34 +28,6 @@ void DrawOverBound(ffglex::FFGLShader& program, std::initializer_list<TextureBin
     setUniforms(program);
     draw();
 }
-
-// The render pass changes the scissor and the colour mask, which a host may have set.
-class ScissorAndMaskScope {
-public:
-    ScissorAndMaskScope() : scissorTest_(glIsEnabled(GL_SCISSOR_TEST)) {
-        glGetIntegerv(GL_SCISSOR_BOX, scissorBox_);
-        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask_);
-    }
-    ~ScissorAndMaskScope() {
-        if (scissorTest_) {
-            glEnable(GL_SCISSOR_TEST);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
-        glScissor(scissorBox_[0], scissorBox_[1], scissorBox_[2], scissorBox_[3]);
-        RestoreColourMask();
-    }
-    void RestoreColourMask() const {
-        glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
-    }
-    ScissorAndMaskScope(const ScissorAndMaskScope&) = delete;
-    ScissorAndMaskScope& operator=(const ScissorAndMaskScope&) = delete;
-
-private:
-    GLboolean scissorTest_;
-    GLint scissorBox_[4] = {};
-    GLboolean colourMask_[4] = {};
-};
 
 bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
     return program.Compile(std::string(glsl::fullscreen_vert), std::string(fragment));
@@ -142,17 +116,11 @@ void SetViewUniforms(ffglex::FFGLShader& p, const FrameInputs& inputs, int tileS
     p.Set("tileSize", static_cast<float>(tileSize));
 }
 
-// Cuts drawing to each block in turn, `side` pixels square from the corner x, y, and draws there
-// with the block's query.
+// Cuts drawing to each block of the tile lists' grid in turn, `side` pixels square from the
+// corner x, y.
 template <typename Draw>
 void ForEachBlock(const DebrisState& state, GLint x, GLint y, GLint side, Draw&& draw) {
-    const GLint across = BlocksAcross(state);
-    for (std::size_t block = 0; block < state.blockQueries.size(); ++block) {
-        const GLint column = static_cast<GLint>(block) % across;
-        const GLint row = static_cast<GLint>(block) / across;
-        glScissor(x + column * side, y + row * side, side, side);
-        draw(state.blockQueries[block]);
-    }
+    fx::ForEachBlock(state.blockQueries, BlocksAcross(state), x, y, side, std::forward<Draw>(draw));
 }
 
 // Runs each block's occlusion query over one fragment per tile of the block, colour writes off.

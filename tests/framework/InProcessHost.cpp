@@ -46,6 +46,7 @@ ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) : fullMain_(recipe.fullMainP
     if (recipe.pastFrames > 0) EnableHistory(recipe.pastFrames);
     if (recipe.pre) EnablePre(0.5f, 1036800.0, recipe.preFixedWidth, recipe.preFixedHeight);
     if (recipe.state) EnableState(1.0f, recipe.stateIterations);
+    if (recipe.onlyOverPerson) DrawOnlyOverPerson();
     if (recipe.brokenDebris) {
         static const orv::fx::debris::ShaderTexts broken = {
             "#version 410 core\nvoid main() { undefinedDebris; }\n", orv::fx::debris::BuiltInShaders().render,

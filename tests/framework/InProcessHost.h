@@ -35,6 +35,7 @@ struct ProbeRecipe {
     int stateIterations = 1;
     bool fullMainProgram = false;  // always draws with the main program that keeps every block
     bool brokenDebris = false;     // debris programs that cannot compile
+    bool onlyOverPerson = false;   // DrawOnlyOverPerson
 };
 void SetNextProbe(const ProbeRecipe& recipe);
 
