@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and ffhost need. Safe to run again:
 # it only calls apt-get when something is missing.
-#   scripts/bootstrap.sh            build + tests (Linux; clang 14 and its libFuzzer for the fuzz run)
+#   scripts/bootstrap.sh            build + tests (Linux; clang 14 and its libFuzzer for the fuzz run;
+#                                   GLFW, Dear ImGui and Xvfb for ffhost play and its tests)
 #   scripts/bootstrap.sh --render   also ffmpeg, for video in and out of ffhost
 #   scripts/bootstrap.sh --windows  also the mingw-w64 cross compiler, Wine and Xvfb
 #   scripts/bootstrap.sh --perf     also perf, for scripts/plugin-cpu.sh
@@ -12,6 +13,7 @@ packages=(
   libglew-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgl-dev
   libgtest-dev libstb-dev glslang-tools clang-format
   clang-14 libclang-rt-14-dev ccache
+  libglfw3-dev libimgui-dev xvfb xauth
 )
 windows=0
 for arg in "$@"; do

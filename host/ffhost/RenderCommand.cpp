@@ -8,6 +8,7 @@
 #include "ContactSheet.h"
 #include "Ffmpeg.h"
 #include "FrameFiles.h"
+#include "FrameStep.h"
 #include "GLContext.h"
 #include "InputSource.h"
 #include "NumberText.h"
@@ -21,7 +22,6 @@
 namespace ffhost {
 namespace {
 
-constexpr const char* kDemoClockVariable = "FX_DEMO_CLOCK";
 constexpr int kBeatsPerBar = 4;
 // What a shell reports for a program ended by Ctrl-C: 128 + SIGINT.
 constexpr int kExitInterrupted = 130;
@@ -65,15 +65,6 @@ RenderPlan PlanRender(const RenderOptions& options, const InputSource& input,
                          std::to_string(plan.size.height) + " stretches it to another shape");
     }
     return plan;
-}
-
-// The plug-in reads the clock switch once, when its first frame runs: set it before loading.
-void ChooseClock(bool realtime) {
-    if (realtime) {
-        UnsetEnvironment(kDemoClockVariable);
-    } else {
-        SetEnvironment(kDemoClockVariable, "1");
-    }
 }
 
 std::optional<Failure> CheckVideoTools(const RenderOptions& options) {
@@ -127,8 +118,7 @@ struct RenderSession {
 };
 
 std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
-    host::Picture picture = host::Picture::Blank(session.plan.size.width, session.plan.size.height);
-    host::Picture result = host::Picture::Blank(session.plan.size.width, session.plan.size.height);
+    FrameStep step(session.plan.size);
     const bool terminal = IsTerminal(session.err);
     Progress progress(session.err, ChooseProgressStyle(session.options.quiet, terminal), session.plan.frames,
                       SteadySeconds, TerminalColumns(session.err));
@@ -140,21 +130,17 @@ std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
             break;
         }
         const host::FrameTiming timing = TimingOfFrame(frame, session.plan.fps, session.options.bpm);
-        if (!session.input.Read(frame, timing.hostTime, &picture, &error)) {
+        const FrameOutcome outcome = step.Draw(session.input, session.instance, frame, timing, &error);
+        if (outcome != FrameOutcome::Drawn) {
             progress.Finish();
-            if (error.empty() && frame > 0) break;  // a video shorter than it said
+            if (outcome == FrameOutcome::InputEnded && frame > 0) break;  // a video shorter than it said
             return Failure{kExitFailure, error.empty() ? "the input gave no frames" : error};
         }
-        if (!session.instance.ProcessFrame(picture, timing, &error) ||
-            !session.instance.ReadOutput(&result, &error)) {
-            progress.Finish();
-            return Failure{kExitFailure, "frame " + std::to_string(frame) + ": " + error};
-        }
-        if (session.output && !session.output->Write(frame, result, &error)) {
+        if (session.output && !session.output->Write(frame, step.Result(), &error)) {
             progress.Finish();
             return Failure{kExitFailure, error};
         }
-        if (session.sheet) session.sheet->Offer(frame, result);
+        if (session.sheet) session.sheet->Offer(frame, step.Result());
         done->count = frame + 1;
         progress.Advance(frame + 1);
     }
@@ -208,18 +194,8 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
 
     context_ = host::GLContext::Create(&error);
     if (!context_) return Failure{kExitFailure, "cannot create an OpenGL 4.1 context: " + error};
-    host::InstanceSettings settings;
-    settings.width = plan_.size.width;
-    settings.height = plan_.size.height;
-    {
-        // Compile messages of the plug-in join ffhost's own messages on standard error.
-        const StandardOutputToError keepOutputClean;
-        instance_ = host::PluginInstance::Create(plugin_, context_.get(), settings, &error);
-    }
-    if (!instance_) {
-        return Failure{kExitFailure,
-                       error + " (the plug-in could not start; its compile messages, if any, are above)"};
-    }
+    instance_ = StartInstance(plugin_, context_.get(), plan_.size, &error);
+    if (!instance_) return Failure{kExitFailure, error};
     if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
     Say("input: " + DescribeInput(options_.input, *input_));
     if (!input_->HasAlpha()) {
