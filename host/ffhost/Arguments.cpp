@@ -164,6 +164,25 @@ OptionTable RenderOptionTable(Command* command) {
     return table;
 }
 
+// Play shares render's options for what it shows; outputs belong to render alone.
+OptionTable PlayOptionTable(Command* command) {
+    OptionTable table = RenderOptionTable(command);
+    for (const char* output : {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles", "--frames"})
+        table.withValue.erase(output);
+    for (const char* flag : {"--overwrite", "-y", "--no-overwrite", "-n"}) table.flags.erase(flag);
+    PlayOptions& p = command->play;
+    table.withValue["--script"] = [&p](const std::string& v, std::string* e) {
+        if (!v.empty()) {
+            p.script = v;
+            return true;
+        }
+        *e = "--script wants a file of timed actions, such as --script actions.txt";
+        return false;
+    };
+    table.flags["--fast"] = [&p] { p.fast = true; };
+    return table;
+}
+
 OptionTable BenchOptionTable(Command* command) {
     BenchOptions& b = command->bench;
     OptionTable table;
@@ -205,6 +224,7 @@ const PluginCommand kPluginCommands[] = {
     {"render", CommandKind::Render, RenderOptionTable},
     {"bench", CommandKind::Bench, BenchOptionTable},
     {"validate", CommandKind::Validate, ValidateOptions},
+    {"play", CommandKind::Play, PlayOptionTable},
 };
 
 const PluginCommand* FindPluginCommand(const std::string& name) {
@@ -426,7 +446,7 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
     const PluginCommand* known = FindPluginCommand(verb);
     if (!known) {
         *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN', 'ffhost render PLUGIN', " +
-                 "'ffhost bench PLUGIN' or 'ffhost validate PLUGIN' (ffhost --help lists all)";
+                 "'ffhost bench PLUGIN', 'ffhost validate PLUGIN' or 'ffhost play PLUGIN' (ffhost --help lists all)";
         return false;
     }
     if (std::any_of(args.begin() + 1, args.end(), IsHelpFlag)) {

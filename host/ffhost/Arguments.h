@@ -12,7 +12,7 @@ namespace ffhost {
 
 enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
 
-enum class CommandKind { Help, Version, Info, Render, Bench, Validate };
+enum class CommandKind { Help, Version, Info, Render, Bench, Validate, Play };
 
 struct FrameSize {
     std::uint32_t width = 0;
@@ -71,6 +71,12 @@ struct BenchOptions {
     bool json = false;
 };
 
+// `play` takes render's input, size, rate, tempo, parameters, background and clock options too.
+struct PlayOptions {
+    std::string script;  // a file of timed actions, empty for none
+    bool fast = false;   // draw as fast as the machine allows instead of at --fps
+};
+
 struct Command {
     CommandKind kind = CommandKind::Help;
     std::string helpTopic;  // a command's name, or empty for the overview
@@ -78,6 +84,7 @@ struct Command {
     bool json = false;
     RenderOptions render;
     BenchOptions bench;
+    PlayOptions play;
 };
 
 constexpr std::uint32_t kMaxFrameSide = 8192;

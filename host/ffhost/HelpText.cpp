@@ -14,7 +14,8 @@ usage:
   ffhost render PLUGIN [options]    run frames through the plug-in and save them
   ffhost bench PLUGIN [PLUGIN_B]    time a steady frame; compare two builds in one run
   ffhost validate PLUGIN [--json]   check that the plug-in behaves as FFGL hosts expect
-  ffhost help [info|render|bench|validate]  more about a command
+  ffhost play PLUGIN [options]      a live window with a parameter panel; reloads a rebuilt plug-in
+  ffhost help [info|render|bench|validate|play]  more about a command
   ffhost --version
 
 PLUGIN is a path to the library; options may come before or after it.
@@ -133,12 +134,43 @@ exit codes: 0 every check passed (warnings allowed), 1 a check failed or the plu
 loaded, 2 the command line needs fixing.
 )";
 
+const char* const kPlay = R"(ffhost play PLUGIN [options]
+
+Opens a window showing the plug-in's output live, with a panel of its parameters beside it.
+When the library file changes on disk (a rebuild), it is loaded again in the same window,
+keeping parameter values by name and the input's position; a build that fails to load or to
+start leaves the last good one running and shows the error. Needs a display (X11).
+
+Frame N has host time N / fps and the plug-in's deterministic clock, as in render, so a frame
+saved from play equals render's frame N for the same options.
+
+options, as for render: --input, --size/-s, --fps, --bpm, --param, --background (behind the
+picture in the window and in recordings), --realtime, --quiet/-q; and:
+  --fast               draw as fast as the machine allows instead of at --fps (host time still
+                       advances 1 / fps a frame)
+  --script FILE        timed actions, one a line: "TICK ACTION [ARGUMENT]", TICK counting the
+                       window's frames from 0; # starts a comment. Actions:
+                         param NAME=VALUE   as --param, shown from the next frame
+                         key K              as pressing K (space left right r s f t v q)
+                         save FILE.png      the plug-in's current frame, as render writes it
+                         screenshot FILE.png  the whole window, panel included
+                         wait-reload [S]    hold the frame and the script until the plug-in
+                                            file has changed and was loaded again (or failed
+                                            to), at most S seconds (default 60)
+                         quit               close the window
+
+keys:
+  space pause    left/right step a frame back/on    R restart time at frame 0
+  S save the frame as ffhost-play-FRAME.png          V start/stop recording ffhost-play-N.mp4
+  F fullscreen   T section times of the frame (slows it down)    Q or Escape quit
+)";
+
 struct Topic {
     const char* name;
     const char* text;
 };
 
-const Topic kTopics[] = {{"info", kInfo}, {"render", kRender}, {"bench", kBench}, {"validate", kValidate}};
+const Topic kTopics[] = {{"info", kInfo}, {"render", kRender}, {"bench", kBench}, {"validate", kValidate}, {"play", kPlay}};
 
 }  // namespace
 

@@ -7,6 +7,9 @@
 #include "BenchCommand.h"
 #include "HelpText.h"
 #include "InfoCommand.h"
+#if defined(FFHOST_HAS_PLAY)
+#include "PlayCommand.h"
+#endif
 #include "RenderCommand.h"
 #include "ValidateCommand.h"
 
@@ -24,6 +27,15 @@ int Run(const ffhost::Command& command) {
         case ffhost::CommandKind::Render: return ffhost::RunRender(command, stdout, stderr);
         case ffhost::CommandKind::Bench: return ffhost::RunBench(command, stdout, stderr);
         case ffhost::CommandKind::Validate: return ffhost::RunValidate(command, stdout, stderr);
+        case ffhost::CommandKind::Play:
+#if defined(FFHOST_HAS_PLAY)
+            return ffhost::RunPlay(command, stdout, stderr);
+#else
+            std::fprintf(stderr,
+                         "ffhost: this ffhost was built without play: it needs GLFW and Dear ImGui "
+                         "(Debian: libglfw3-dev libimgui-dev, installed by scripts/bootstrap.sh)\n");
+            return ffhost::kExitFailure;
+#endif
     }
     return ffhost::kExitFailure;
 }

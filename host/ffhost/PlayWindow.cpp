@@ -1,0 +1,163 @@
+// The GLFW window, its ImGui panel and the picture texture of `ffhost play`.
+#include "PlayWindow.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ffhost {
+namespace {
+
+constexpr int kMinimumHeight = 540;
+constexpr float kBackdropGrey = 0.08f;
+
+std::string& LastGlfwError() {
+    static std::string text;
+    return text;
+}
+
+void RememberGlfwError(int code, const char* description) {
+    LastGlfwError() = description ? description : "GLFW error " + std::to_string(code);
+}
+
+}  // namespace
+
+std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize picture, std::string* error) {
+    glfwSetErrorCallback(RememberGlfwError);
+    if (!glfwInit()) {
+        *error = "cannot open a window: " + LastGlfwError() + " (play needs a display; is DISPLAY set?)";
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    // EGL like the plug-in's headless context, so the two take turns on one thread cleanly.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    const int width = static_cast<int>(picture.width) + kPanelWidth;
+    const int height = std::max(static_cast<int>(picture.height), kMinimumHeight);
+    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (!window) {
+        *error = "cannot open a window with OpenGL 3.3: " + LastGlfwError();
+        glfwTerminate();
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);  // ffhost paces the frames itself
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the user's folder
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    std::unique_ptr<PlayWindow> created(new PlayWindow(window, picture));
+    if (!created->CreatePictureTexture(error)) return nullptr;
+    glfwMakeContextCurrent(nullptr);
+    return created;
+}
+
+PlayWindow::PlayWindow(GLFWwindow* window, FrameSize picture) : window_(window), picture_(picture) {}
+
+PlayWindow::~PlayWindow() {
+    glfwMakeContextCurrent(window_);
+    if (texture_) glDeleteTextures(1, &texture_);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwMakeContextCurrent(nullptr);
+    glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+bool PlayWindow::CreatePictureTexture(std::string* error) {
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    // Nearest: at 1:1 the window shows the frame's own pixels, nothing blended between them.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, static_cast<GLsizei>(picture_.width),
+                 static_cast<GLsizei>(picture_.height), 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() == GL_NO_ERROR) return true;
+    *error = "the window's OpenGL cannot hold a " + std::to_string(picture_.width) + "x" +
+             std::to_string(picture_.height) + " picture";
+    return false;
+}
+
+bool PlayWindow::CloseRequested() const { return glfwWindowShouldClose(window_); }
+
+void PlayWindow::RequestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+
+void PlayWindow::SetTitle(const std::string& title) { glfwSetWindowTitle(window_, title.c_str()); }
+
+void PlayWindow::ToggleFullscreen() {
+    int* b = windowedBounds_;
+    if (fullscreen_) {
+        glfwSetWindowMonitor(window_, nullptr, b[0], b[1], b[2], b[3], GLFW_DONT_CARE);
+    } else {
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (!mode) return;
+        glfwGetWindowPos(window_, &b[0], &b[1]);
+        glfwGetWindowSize(window_, &b[2], &b[3]);
+        glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    }
+    fullscreen_ = !fullscreen_;
+}
+
+void PlayWindow::PollEvents(double seconds) {
+    if (seconds > 0.0) {
+        glfwWaitEventsTimeout(seconds);
+    } else {
+        glfwPollEvents();
+    }
+}
+
+void PlayWindow::BeginFrame(const std::vector<std::uint8_t>& rgb) {
+    glfwMakeContextCurrent(window_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(picture_.width),
+                    static_cast<GLsizei>(picture_.height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float areaWidth = std::max(display.x - kPanelWidth, 1.0f);
+    scale_ = std::min(areaWidth / picture_.width, display.y / picture_.height);
+    const ImVec2 size(picture_.width * scale_, picture_.height * scale_);
+    const ImVec2 corner(std::floor((areaWidth - size.x) / 2), std::floor((display.y - size.y) / 2));
+    // Rows are stored bottom to top; the window's y grows downwards.
+    ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_)),
+                                             corner, ImVec2(corner.x + size.x, corner.y + size.y), ImVec2(0, 1),
+                                             ImVec2(1, 0));
+}
+
+void PlayWindow::Present(host::Picture* screenshot) {
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window_, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(kBackdropGrey, kBackdropGrey, kBackdropGrey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (screenshot && width > 0 && height > 0) {
+        *screenshot = host::Picture::Blank(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->rgba.data());
+        // The window is opaque whatever its framebuffer's alpha holds.
+        for (std::size_t i = 3; i < screenshot->rgba.size(); i += 4) screenshot->rgba[i] = 255;
+    }
+    glfwSwapBuffers(window_);
+    glfwMakeContextCurrent(nullptr);
+}
+
+bool PlayWindow::KeyPressed(int glfwKey) const {
+    return !ImGui::GetIO().WantTextInput && ImGui::IsKeyPressed(glfwKey, false);
+}
+
+}  // namespace ffhost

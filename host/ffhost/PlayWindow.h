@@ -1,0 +1,62 @@
+// The window of `ffhost play`: a GLFW window with its own OpenGL context, Dear ImGui for the
+// panel, and one texture with the picture shown. The plug-in draws in ffhost's headless context;
+// only the finished picture crosses over, so the window's GL never meets the plug-in's state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+#include "Picture.h"
+
+struct GLFWwindow;
+
+namespace ffhost {
+
+constexpr int kPanelWidth = 380;
+
+class PlayWindow {
+public:
+    // Opens the window with room for the picture at its own size and the panel beside it. False,
+    // with the reason, when there is no display or no OpenGL 3.3 for it.
+    static std::unique_ptr<PlayWindow> Open(const std::string& title, FrameSize picture, std::string* error);
+    ~PlayWindow();
+    PlayWindow(const PlayWindow&) = delete;
+    PlayWindow& operator=(const PlayWindow&) = delete;
+
+    bool CloseRequested() const;
+    void RequestClose();
+    void SetTitle(const std::string& title);
+    void ToggleFullscreen();
+
+    // Handles what happened since the last frame; waits up to `seconds` for something first.
+    void PollEvents(double seconds);
+
+    // Makes the window's context current, replaces the picture (packed RGB8, rows bottom to top,
+    // the size given to Open) and starts the panel's frame: ImGui calls are valid until Present.
+    void BeginFrame(const std::vector<std::uint8_t>& rgb);
+    // Where the picture is drawn, in window pixels, and its scale; valid after BeginFrame.
+    float PictureScale() const { return scale_; }
+    // Draws the picture and the panel, shows them and leaves the window's context not current.
+    // With `screenshot` not null, the finished window is read into it first (RGB8 picture,
+    // rows bottom to top, alpha 255).
+    void Present(host::Picture* screenshot);
+
+    // A key pressed since the last frame, unless the panel is taking typed text.
+    bool KeyPressed(int glfwKey) const;
+
+private:
+    PlayWindow(GLFWwindow* window, FrameSize picture);
+    bool CreatePictureTexture(std::string* error);
+
+    GLFWwindow* window_;
+    FrameSize picture_;
+    unsigned int texture_ = 0;
+    float scale_ = 1.0f;
+    bool fullscreen_ = false;
+    int windowedBounds_[4] = {0, 0, 0, 0};
+};
+
+}  // namespace ffhost
