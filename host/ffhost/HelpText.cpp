@@ -156,7 +156,8 @@ picture in the window and in recordings), --realtime, --quiet/-q; and:
                          screenshot FILE.png  the whole window, panel included
                          wait-reload [S]    hold the frame and the script until the plug-in
                                             file has changed and was loaded again (or failed
-                                            to), at most S seconds (default 60)
+                                            to) since the last wait-reload, at most S seconds
+                                            (default 60)
                          quit               close the window
 
 keys:

@@ -109,7 +109,7 @@ private:
     int scriptTick_ = 0;
     std::optional<double> waitingSince_;
     int reloadAttempts_ = 0;
-    int reloadsSeen_ = 0;
+    int reloadsSeen_ = 0;  // reload attempts a script's wait-reload has already taken
     int drawn_ = -1;
     int next_ = 0;
     bool paused_ = false;
@@ -338,6 +338,7 @@ std::optional<Failure> Player::RunScript(bool* screenshot, std::string* screensh
             return Failure{kExitFailure, "script line " + std::to_string(wait.line) + ": no reload within " +
                                              FormatNumber(wait.seconds) + " s"};
         }
+        reloadsSeen_ = reloadAttempts_;
         waitingSince_.reset();
         ++nextAction_;
     }
@@ -360,7 +361,6 @@ std::optional<Failure> Player::RunScript(bool* screenshot, std::string* screensh
                 *screenshotPath = action.text;
                 break;
             case Kind::WaitReload:
-                reloadsSeen_ = reloadAttempts_;
                 waitingSince_ = SteadySeconds();
                 next_ = drawn_;
                 return std::nullopt;

@@ -1,0 +1,169 @@
+// `ffhost play` run as a process on a private X display, driven by scripts of timed actions:
+// its frames against render's, parameter changes, keys, the window itself, and reloading.
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "Backdrop.h"
+#include "FfhostRun.h"
+#include "PngFile.h"
+#include "PrivateDisplay.h"
+
+namespace fs = std::filesystem;
+
+namespace ffhost {
+namespace {
+
+const testing::Environment* const kDisplay = testing::AddGlobalTestEnvironment(new PrivateDisplay);
+
+class Play : public ScratchFolder {
+protected:
+    std::string Script(const std::string& text) {
+        std::ofstream(Path("script.txt")) << text;
+        return Str("script.txt");
+    }
+
+    // An opaque picture of one colour, as a still input.
+    std::string StillInput(std::uint32_t width, std::uint32_t height) {
+        host::Picture picture = host::Picture::Blank(width, height);
+        for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+            const std::uint8_t pixel[4] = {200, 120, 60, 255};
+            std::copy(pixel, pixel + 4, picture.rgba.begin() + i);
+        }
+        std::string error;
+        EXPECT_TRUE(host::SavePng(Str("input.png"), picture, &error)) << error;
+        return Str("input.png");
+    }
+};
+
+// The fixture draws its input times Gain (and times the build's own scale), clamped.
+std::uint8_t Scaled(std::uint8_t value, double gain) {
+    return static_cast<std::uint8_t>(std::min(255.0, std::round(value * gain)));
+}
+
+void ExpectEveryPixel(const host::Picture& picture, double gain, const char* what) {
+    ASSERT_FALSE(picture.rgba.empty()) << what;
+    const std::uint8_t expected[4] = {Scaled(200, gain), Scaled(120, gain), Scaled(60, gain), Scaled(255, gain)};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(picture.rgba[c], expected[c], 1) << what << ", channel " << c << ", gain " << gain;
+    EXPECT_TRUE(std::equal(picture.rgba.begin(), picture.rgba.begin() + 4, picture.rgba.end() - 4))
+        << what << ": not one colour";
+}
+
+void WaitForFile(const fs::path& path) {
+    for (int i = 0; i < 1200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(Play, SavedFramesEqualRendersFramesForTheSameParametersAndTimes) {
+    const std::vector<std::string> common = {PluginPath(), "--size", "160x90", "--param", "Palette=Fire",
+                                             "--param", "Line Width=0.8"};
+    std::vector<std::string> render = {"render", "--frames", "6", "-o", Str("render/")};
+    render.insert(render.end(), common.begin(), common.end());
+    ASSERT_EQ(RunFfhost(render).exitCode, 0);
+    std::vector<std::string> play = {"play", "--fast", "--script",
+                                     Script("0 save " + Str("p0.png") + "\n2 save " + Str("p2.png") + "\n5 save " +
+                                            Str("p5.png") + "\n5 quit\n")};
+    play.insert(play.end(), common.begin(), common.end());
+    const RunResult run = RunFfhost(play);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* frame : {"0", "2", "5"}) {
+        EXPECT_EQ(FileBytes(Path(std::string("p") + frame + ".png")),
+                  FileBytes(Path(std::string("render/frame_0000") + frame + ".png")))
+            << "frame " << frame;
+    }
+}
+
+TEST_F(Play, AParameterChangeShowsOnTheNextFrameAndInTheWindow) {
+    const RunResult run = RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--input", StillInput(64, 48),
+                                     "--script",
+                                     Script("2 save " + Str("before.png") + "\n2 param Gain=0.5\n3 save " +
+                                            Str("after.png") + "\n3 screenshot " + Str("window.png") + "\n4 quit\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectEveryPixel(ReadPng(Path("before.png")), 1.0, "the frame of the change");
+    const host::Picture after = ReadPng(Path("after.png"));
+    ExpectEveryPixel(after, 0.5, "the next frame");
+
+    // The window shows that frame at its own size over the checker, left of the panel.
+    const host::Picture window = ReadPng(Path("window.png"));
+    ASSERT_GT(window.width, after.width);
+    std::vector<std::uint8_t> shown(std::size_t(after.width) * after.height * 3);
+    FlattenToRGB(after, Background{}, shown.data());
+    const std::uint32_t top = (window.height - after.height) / 2;  // rows of the window from its top
+    for (std::uint32_t row = 0; row < after.height; ++row) {
+        for (std::uint32_t x = 0; x < after.width; ++x) {
+            const std::uint8_t* pixel = window.Pixel(x, window.height - 1 - top - (after.height - 1 - row));
+            const std::uint8_t* expected = &shown[(std::size_t(row) * after.width + x) * 3];
+            ASSERT_TRUE(std::equal(expected, expected + 3, pixel)) << "window pixel of " << x << ", " << row;
+        }
+    }
+}
+
+TEST_F(Play, KeysPauseStepAndRestartTime) {
+    ASSERT_EQ(RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--size", "96x54", "--frames", "3", "-o", Str("render/")})
+                  .exitCode,
+              0);
+    // Frames drawn per window frame: 0, 1 (pause), 1, 1 (step on), 2 (step back), 1 (restart), 0.
+    const RunResult run =
+        RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--size", "96x54", "--script",
+                   Script("1 key space\n3 save " + Str("paused.png") + "\n3 key right\n4 save " + Str("stepped.png") +
+                          "\n4 key left\n5 save " + Str("back.png") + "\n5 key r\n6 save " + Str("restarted.png") +
+                          "\n6 quit\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(FileBytes(Path("paused.png")), FileBytes(Path("render/frame_00001.png")));
+    EXPECT_EQ(FileBytes(Path("stepped.png")), FileBytes(Path("render/frame_00002.png")));
+    EXPECT_EQ(FileBytes(Path("back.png")), FileBytes(Path("render/frame_00001.png")));
+    EXPECT_EQ(FileBytes(Path("restarted.png")), FileBytes(Path("render/frame_00000.png")));
+}
+
+// The library is replaced while the window is open: first by a rebuild that draws at half the
+// gain, then by a build that cannot start. The parameter set before survives the rebuild; the
+// broken build is reported and the last good one keeps drawing.
+TEST_F(Play, ARebuiltPluginIsPickedUpKeepingItsParametersAndABrokenOneIsNot) {
+    const fs::path plugin = Path("Plugin.so");
+    fs::copy_file(FFHOST_FIXTURE_EFFECT, plugin);
+    RunResult run;
+    std::thread player([&] {
+        run = RunFfhost({"play", plugin.string(), "--fast", "--input", StillInput(32, 32), "--script",
+                         Script("0 param Gain=0.6\n1 save " + Str("before.png") + "\n2 wait-reload\n3 save " +
+                                Str("rebuilt.png") + "\n4 wait-reload\n5 save " + Str("broken.png") + "\n5 quit\n")});
+    });
+    WaitForFile(Path("before.png"));
+    fs::copy_file(FFHOST_REBUILT_FIXTURE, plugin, fs::copy_options::overwrite_existing);
+    WaitForFile(Path("rebuilt.png"));
+    fs::copy_file(FFHOST_FAILING_FIXTURE, plugin, fs::copy_options::overwrite_existing);
+    player.join();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectEveryPixel(ReadPng(Path("before.png")), 0.6, "before the rebuild");
+    ExpectEveryPixel(ReadPng(Path("rebuilt.png")), 0.3, "the rebuild with the kept Gain");
+    ExpectEveryPixel(ReadPng(Path("broken.png")), 0.3, "the last good build after a broken one");
+    EXPECT_NE(run.output.find("reloaded " + plugin.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("reload failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("fixture compile failure"), std::string::npos) << run.output;
+}
+
+TEST_F(Play, MistakesAreReportedBeforeOrWithoutAWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "0 jump\n", kExitUsage, "script line 1 ('0 jump'): unknown action 'jump'"},
+        {{}, "0 param Nope=1\n", kExitUsage, "Nope"},
+        {{"--output", "x/"}, "", kExitUsage, "unknown option '--output' for play"},
+        {{"--input", Str("missing.png")}, "", kExitFailure, "missing.png"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"play", FFHOST_FIXTURE_EFFECT, "--fast", "--script",
+                                         Script(c.script + "1 quit\n")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = RunFfhost(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.script << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace
+}  // namespace ffhost
