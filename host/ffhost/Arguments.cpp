@@ -167,7 +167,8 @@ OptionTable RenderOptionTable(Command* command) {
 // Play shares render's options for what it shows; outputs belong to render alone.
 OptionTable PlayOptionTable(Command* command) {
     OptionTable table = RenderOptionTable(command);
-    for (const char* output : {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles", "--frames"})
+    for (const char* output :
+         {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles", "--frames"})
         table.withValue.erase(output);
     for (const char* flag : {"--overwrite", "-y", "--no-overwrite", "-n"}) table.flags.erase(flag);
     PlayOptions& p = command->play;
@@ -220,10 +221,8 @@ struct PluginCommand {
 };
 
 const PluginCommand kPluginCommands[] = {
-    {"info", CommandKind::Info, InfoOptions},
-    {"render", CommandKind::Render, RenderOptionTable},
-    {"bench", CommandKind::Bench, BenchOptionTable},
-    {"validate", CommandKind::Validate, ValidateOptions},
+    {"info", CommandKind::Info, InfoOptions},        {"render", CommandKind::Render, RenderOptionTable},
+    {"bench", CommandKind::Bench, BenchOptionTable}, {"validate", CommandKind::Validate, ValidateOptions},
     {"play", CommandKind::Play, PlayOptionTable},
 };
 
@@ -446,7 +445,8 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
     const PluginCommand* known = FindPluginCommand(verb);
     if (!known) {
         *error = "unknown command '" + verb + "': use 'ffhost info PLUGIN', 'ffhost render PLUGIN', " +
-                 "'ffhost bench PLUGIN', 'ffhost validate PLUGIN' or 'ffhost play PLUGIN' (ffhost --help lists all)";
+                 "'ffhost bench PLUGIN', 'ffhost validate PLUGIN' or 'ffhost play PLUGIN' (ffhost --help "
+                 "lists all)";
         return false;
     }
     if (std::any_of(args.begin() + 1, args.end(), IsHelpFlag)) {

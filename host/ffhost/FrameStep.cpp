@@ -36,7 +36,8 @@ void ChooseClock(bool realtime) {
 }
 
 std::unique_ptr<host::PluginInstance> StartInstance(std::shared_ptr<host::LoadedPlugin> plugin,
-                                                    host::GLContext* context, FrameSize size, std::string* error) {
+                                                    host::GLContext* context, FrameSize size,
+                                                    std::string* error) {
     host::InstanceSettings settings;
     settings.width = size.width;
     settings.height = size.height;

@@ -41,6 +41,7 @@ void ChooseClock(bool realtime);
 // Instantiates the plug-in at the frame size in `context`. The plug-in's compile messages join
 // ffhost's own on standard error; on failure the message says where to look for them.
 std::unique_ptr<host::PluginInstance> StartInstance(std::shared_ptr<host::LoadedPlugin> plugin,
-                                                    host::GLContext* context, FrameSize size, std::string* error);
+                                                    host::GLContext* context, FrameSize size,
+                                                    std::string* error);
 
 }  // namespace ffhost

@@ -171,7 +171,8 @@ struct Topic {
     const char* text;
 };
 
-const Topic kTopics[] = {{"info", kInfo}, {"render", kRender}, {"bench", kBench}, {"validate", kValidate}, {"play", kPlay}};
+const Topic kTopics[] = {
+    {"info", kInfo}, {"render", kRender}, {"bench", kBench}, {"validate", kValidate}, {"play", kPlay}};
 
 }  // namespace
 

@@ -28,8 +28,8 @@ void Set(host::PluginInstance& instance, FFUInt32 index, float value, std::strin
 }
 
 std::string DisplayText(const host::PluginInstance& instance, FFUInt32 index) {
-    return host::TextFromPlugin(host::PointerOf(instance.Call(ff::GetParameterDisplay, host::MixedUInt(index))),
-                                kDisplayTextBytes);
+    return host::TextFromPlugin(
+        host::PointerOf(instance.Call(ff::GetParameterDisplay, host::MixedUInt(index))), kDisplayTextBytes);
 }
 
 bool ResetButton(const host::ParameterDescription& parameter) {
@@ -41,10 +41,12 @@ bool ResetButton(const host::ParameterDescription& parameter) {
     return pressed;
 }
 
-void ResetOne(host::PluginInstance& instance, const host::ParameterDescription& parameter, std::string* status) {
+void ResetOne(host::PluginInstance& instance, const host::ParameterDescription& parameter,
+              std::string* status) {
     std::string error;
-    const bool done = parameter.IsText() ? instance.SetParameterText(parameter.index, parameter.defaultText, &error)
-                                         : instance.SetParameter(parameter.index, parameter.defaultValue, &error);
+    const bool done = parameter.IsText()
+                          ? instance.SetParameterText(parameter.index, parameter.defaultText, &error)
+                          : instance.SetParameter(parameter.index, parameter.defaultValue, &error);
     if (!done) *status = error;
 }
 
@@ -71,7 +73,8 @@ void ParameterPanel::Draw(host::PluginInstance& instance, std::string* status) {
 
 std::size_t ParameterPanel::DrawOne(host::PluginInstance& instance, std::size_t index, std::string* status) {
     const host::ParameterDescription& parameter = instance.Parameters()[index];
-    if (parameter.type == ff::TypeRed || parameter.type == ff::TypeHue) return DrawColour(instance, index, status);
+    if (parameter.type == ff::TypeRed || parameter.type == ff::TypeHue)
+        return DrawColour(instance, index, status);
     ImGui::PushID(static_cast<int>(index));
     const char* label = parameter.displayName.c_str();
     const float value = CurrentValue(instance, parameter);
@@ -132,7 +135,8 @@ void ParameterPanel::DrawText(host::PluginInstance& instance, const host::Parame
     instance.GetParameterText(parameter.index, &text, &error);
     textBuffer_.assign(kTextCapacity, '\0');
     std::copy_n(text.begin(), std::min(text.size(), kTextCapacity - 1), textBuffer_.begin());
-    if (ImGui::InputText("##value", textBuffer_.data(), textBuffer_.size(), ImGuiInputTextFlags_EnterReturnsTrue) &&
+    if (ImGui::InputText("##value", textBuffer_.data(), textBuffer_.size(),
+                         ImGuiInputTextFlags_EnterReturnsTrue) &&
         !instance.SetParameterText(parameter.index, textBuffer_.data(), &error)) {
         *status = error;
     }
@@ -140,7 +144,8 @@ void ParameterPanel::DrawText(host::PluginInstance& instance, const host::Parame
 
 // A run of red, green, blue (and alpha) or hue, saturation, brightness (and alpha) parameters is
 // one colour; a lone one of them gets a slider.
-std::size_t ParameterPanel::DrawColour(host::PluginInstance& instance, std::size_t index, std::string* status) {
+std::size_t ParameterPanel::DrawColour(host::PluginInstance& instance, std::size_t index,
+                                       std::string* status) {
     const std::vector<host::ParameterDescription>& parameters = instance.Parameters();
     const bool hsv = parameters[index].type == ff::TypeHue;
     const FFUInt32 second = hsv ? ff::TypeSaturation : ff::TypeGreen;
@@ -166,12 +171,13 @@ std::size_t ParameterPanel::DrawColour(host::PluginInstance& instance, std::size
         for (std::size_t i = 0; i < count; ++i) ResetOne(instance, parameters[index + i], status);
     }
     ImGui::SetNextItemWidth(-1.0f);
-    const ImGuiColorEditFlags flags = (hsv ? ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV : 0) |
-                                      ImGuiColorEditFlags_Float;
+    const ImGuiColorEditFlags flags =
+        (hsv ? ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV : 0) | ImGuiColorEditFlags_Float;
     const bool changed = count == 4 ? ImGui::ColorEdit4("##value", channels, flags)
                                     : ImGui::ColorEdit3("##value", channels, flags);
     if (changed) {
-        for (std::size_t i = 0; i < count; ++i) Set(instance, parameters[index + i].index, channels[i], status);
+        for (std::size_t i = 0; i < count; ++i)
+            Set(instance, parameters[index + i].index, channels[i], status);
     }
     ImGui::PopID();
     return count;
@@ -184,7 +190,8 @@ void ParameterPanel::ReleaseEvents(host::PluginInstance& instance) {
 }
 
 void ParameterPanel::ResetAll(host::PluginInstance& instance, std::string* status) {
-    for (const host::ParameterDescription& parameter : instance.Parameters()) ResetOne(instance, parameter, status);
+    for (const host::ParameterDescription& parameter : instance.Parameters())
+        ResetOne(instance, parameter, status);
 }
 
 }  // namespace ffhost

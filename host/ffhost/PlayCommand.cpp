@@ -47,7 +47,8 @@ struct LiveBuild {
 std::string FreeName(const std::string& stem, const std::string& extension) {
     std::error_code ignored;
     std::string name = stem + extension;
-    for (int n = 2; std::filesystem::exists(name, ignored); ++n) name = stem + "-" + std::to_string(n) + extension;
+    for (int n = 2; std::filesystem::exists(name, ignored); ++n)
+        name = stem + "-" + std::to_string(n) + extension;
     return name;
 }
 
@@ -60,7 +61,11 @@ std::string FrameNumber(int frame) {
 class Player {
 public:
     Player(const Command& command, std::FILE* out, std::FILE* err)
-        : options_(command.render), play_(command.play), pluginPath_(command.plugin), out_(out), err_(err),
+        : options_(command.render),
+          play_(command.play),
+          pluginPath_(command.plugin),
+          out_(out),
+          err_(err),
           watcher_(command.plugin, kSettleSeconds) {}
     ~Player();
 
@@ -158,7 +163,8 @@ bool Player::RestartInput(int origin, std::string* error) {
 
 std::optional<Failure> Player::Prepare() {
     std::string error;
-    if (!play_.script.empty() && !LoadPlayScript(play_.script, &script_, &error)) return Failure{kExitUsage, error};
+    if (!play_.script.empty() && !LoadPlayScript(play_.script, &script_, &error))
+        return Failure{kExitUsage, error};
     ChooseClock(options_.realtime);
     input_ = OpenInput(options_.input, &error);
     if (!input_) return Failure{kExitFailure, error};
@@ -176,9 +182,9 @@ std::optional<Failure> Player::Prepare() {
     step_.emplace(size_);
     rgb_.resize(std::size_t(size_.width) * size_.height * 3);
     if (!options_.quiet) {
-        std::fprintf(err_, "ffhost: playing %s at %ux%u, %s fps; input: %s\n", build_.plugin->Info().name.c_str(),
-                     size_.width, size_.height, FormatNumber(fps_).c_str(),
-                     DescribeInput(options_.input, *input_).c_str());
+        std::fprintf(err_, "ffhost: playing %s at %ux%u, %s fps; input: %s\n",
+                     build_.plugin->Info().name.c_str(), size_.width, size_.height,
+                     FormatNumber(fps_).c_str(), DescribeInput(options_.input, *input_).c_str());
     }
     return std::nullopt;
 }
@@ -190,7 +196,8 @@ void Player::CarryParameters(const host::PluginInstance& from, host::PluginInsta
         if (!match || match->IsText() != old.IsText()) continue;
         if (old.IsText()) {
             std::string text;
-            if (from.GetParameterText(old.index, &text, &error)) to.SetParameterText(match->index, text, &error);
+            if (from.GetParameterText(old.index, &text, &error))
+                to.SetParameterText(match->index, text, &error);
         } else {
             float value = 0.0f;
             if (from.GetParameter(old.index, &value, &error)) to.SetParameter(match->index, value, &error);
@@ -276,10 +283,11 @@ void Player::HandleKeys() {
         PlayKey action;
     };
     static const Binding kBindings[] = {
-        {GLFW_KEY_SPACE, PlayKey::Pause},    {GLFW_KEY_LEFT, PlayKey::StepBack}, {GLFW_KEY_RIGHT, PlayKey::StepOn},
-        {GLFW_KEY_R, PlayKey::Restart},      {GLFW_KEY_S, PlayKey::Save},        {GLFW_KEY_F, PlayKey::Fullscreen},
-        {GLFW_KEY_T, PlayKey::Sections},     {GLFW_KEY_V, PlayKey::Record},      {GLFW_KEY_Q, PlayKey::Quit},
-        {GLFW_KEY_ESCAPE, PlayKey::Quit},
+        {GLFW_KEY_SPACE, PlayKey::Pause},  {GLFW_KEY_LEFT, PlayKey::StepBack},
+        {GLFW_KEY_RIGHT, PlayKey::StepOn}, {GLFW_KEY_R, PlayKey::Restart},
+        {GLFW_KEY_S, PlayKey::Save},       {GLFW_KEY_F, PlayKey::Fullscreen},
+        {GLFW_KEY_T, PlayKey::Sections},   {GLFW_KEY_V, PlayKey::Record},
+        {GLFW_KEY_Q, PlayKey::Quit},       {GLFW_KEY_ESCAPE, PlayKey::Quit},
     };
     for (const Binding& binding : kBindings) {
         if (window_->KeyPressed(binding.key)) Apply(binding.action);
@@ -392,8 +400,8 @@ void Player::DrawPanel() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - kPanelWidth, 0));
     ImGui::SetNextWindowSize(ImVec2(kPanelWidth, display.y));
-    const ImGuiWindowFlags flags =
-        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
     if (ImGui::Begin(build_.plugin->Info().name.c_str(), nullptr, flags)) {
         if (ImGui::Button(paused_ ? "Play" : "Pause")) Apply(PlayKey::Pause);
         ImGui::SameLine();
@@ -424,15 +432,17 @@ void Player::UpdateTitle(double now) {
     rateFrames_ = 0;
     rateSince_ = now;
     char title[256];
-    std::snprintf(title, sizeof title, "%s - ffhost play - %.1f fps", build_.plugin->Info().name.c_str(), rate_);
+    std::snprintf(title, sizeof title, "%s - ffhost play - %.1f fps", build_.plugin->Info().name.c_str(),
+                  rate_);
     window_->SetTitle(title);
 }
 
 std::optional<Failure> Player::Run() {
     if (auto failure = Prepare()) return failure;
     const double period = 1.0 / fps_;
-    double due = SteadySeconds();
-    rateSince_ = due;
+    const double start = SteadySeconds();
+    double due = start;
+    rateSince_ = start;
     host::Picture screenshot;
     while (!quit_ && !window_->CloseRequested()) {
         double now = SteadySeconds();
@@ -453,12 +463,17 @@ std::optional<Failure> Player::Run() {
         DrawPanel();
         window_->Present(wantScreenshot ? &screenshot : nullptr);
         std::string error;
-        if (wantScreenshot && !host::SavePng(screenshotPath, screenshot, &error)) return Failure{kExitFailure, error};
+        if (wantScreenshot && !host::SavePng(screenshotPath, screenshot, &error))
+            return Failure{kExitFailure, error};
         panel_.ReleaseEvents(*build_.instance);
         ++framesShown_;
         UpdateTitle(SteadySeconds());
     }
-    if (!options_.quiet) std::fprintf(out_, "ffhost: played %d frames\n", framesShown_);
+    const double seconds = SteadySeconds() - start;
+    if (!options_.quiet) {
+        std::fprintf(out_, "ffhost: played %d frames in %.1f s (%.1f frames/s)\n", framesShown_, seconds,
+                     seconds > 0.0 ? framesShown_ / seconds : 0.0);
+    }
     return std::nullopt;
 }
 

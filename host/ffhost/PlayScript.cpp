@@ -19,9 +19,9 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"space", PlayKey::Pause},    {"left", PlayKey::StepBack},   {"right", PlayKey::StepOn},
-    {"r", PlayKey::Restart},      {"s", PlayKey::Save},          {"f", PlayKey::Fullscreen},
-    {"t", PlayKey::Sections},     {"v", PlayKey::Record},        {"q", PlayKey::Quit},
+    {"space", PlayKey::Pause}, {"left", PlayKey::StepBack}, {"right", PlayKey::StepOn},
+    {"r", PlayKey::Restart},   {"s", PlayKey::Save},        {"f", PlayKey::Fullscreen},
+    {"t", PlayKey::Sections},  {"v", PlayKey::Record},      {"q", PlayKey::Quit},
 };
 
 std::string Trim(const std::string& text) {
@@ -94,8 +94,8 @@ bool ParseLine(const std::string& line, int number, ScriptAction* action, std::s
     std::string problem;
     int tick = -1;
     if (!ParseInteger(tickText, &tick) || tick < 0 || tick > kMaxFrames) {
-        problem = "a line starts with the window frame, a whole number from 0 to " + std::to_string(kMaxFrames) +
-                  ", as in '30 save frame.png'";
+        problem = "a line starts with the window frame, a whole number from 0 to " +
+                  std::to_string(kMaxFrames) + ", as in '30 save frame.png'";
     } else if (verb.empty()) {
         problem = "an action follows the frame: param, key, save, screenshot, wait-reload or quit";
     } else {

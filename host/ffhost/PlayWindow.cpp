@@ -2,9 +2,9 @@
 #include "PlayWindow.h"
 
 #include <GLFW/glfw3.h>
-#include <imgui.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,8 @@ void RememberGlfwError(int code, const char* description) {
 
 }  // namespace
 
-std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize picture, std::string* error) {
+std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize picture,
+                                             std::string* error) {
     glfwSetErrorCallback(RememberGlfwError);
     if (!glfwInit()) {
         *error = "cannot open a window: " + LastGlfwError() + " (play needs a display; is DISPLAY set?)";
@@ -132,9 +133,9 @@ void PlayWindow::BeginFrame(const std::vector<std::uint8_t>& rgb) {
     const ImVec2 size(picture_.width * scale_, picture_.height * scale_);
     const ImVec2 corner(std::floor((areaWidth - size.x) / 2), std::floor((display.y - size.y) / 2));
     // Rows are stored bottom to top; the window's y grows downwards.
-    ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_)),
-                                             corner, ImVec2(corner.x + size.x, corner.y + size.y), ImVec2(0, 1),
-                                             ImVec2(1, 0));
+    ImGui::GetBackgroundDrawList()->AddImage(
+        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_)), corner,
+        ImVec2(corner.x + size.x, corner.y + size.y), ImVec2(0, 1), ImVec2(1, 0));
 }
 
 void PlayWindow::Present(host::Picture* screenshot) {
@@ -146,7 +147,8 @@ void PlayWindow::Present(host::Picture* screenshot) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (screenshot && width > 0 && height > 0) {
-        *screenshot = host::Picture::Blank(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+        *screenshot =
+            host::Picture::Blank(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screenshot->rgba.data());
         // The window is opaque whatever its framebuffer's alpha holds.

@@ -52,9 +52,11 @@ bool PluginWatcher::Snapshot(std::string* copy, std::string* error) {
     candidate_ = loaded_;
     const std::filesystem::path source = std::filesystem::u8path(path_);
     // A numbered name per build: the loader keeps a library loaded from one path as long as it lives.
-    const std::filesystem::path target = folder_ / (std::to_string(++copies_) + "-" + source.filename().u8string());
+    const std::filesystem::path target =
+        folder_ / (std::to_string(++copies_) + "-" + source.filename().u8string());
     std::error_code copyError;
-    if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, copyError)) {
+    if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
+                                    copyError)) {
         *error = "cannot copy '" + path_ + "' for loading: " + copyError.message();
         return false;
     }

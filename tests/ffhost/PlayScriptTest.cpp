@@ -12,16 +12,17 @@ using Kind = ScriptAction::Kind;
 TEST(PlayScript, ReadsActionsInTickOrderKeepingTheOrderWithinATick) {
     std::vector<ScriptAction> actions;
     std::string error;
-    ASSERT_TRUE(ParsePlayScript("# a comment line\n"
-                                "5 quit\n"
-                                "\n"
-                                "  2   param \"Line Width=0.7\"   # set it\n"
-                                "2 save out/a b.png\n"
-                                "0 key SPACE\n"
-                                "3 wait-reload 2.5\n"
-                                "4 wait-reload\n"
-                                "4 screenshot w.png\r\n",
-                                &actions, &error))
+    ASSERT_TRUE(
+        ParsePlayScript("# a comment line\n"
+                        "5 quit\n"
+                        "\n"
+                        "  2   param \"Line Width=0.7\"   # set it\n"
+                        "2 save out/a b.png\n"
+                        "0 key SPACE\n"
+                        "3 wait-reload 2.5\n"
+                        "4 wait-reload\n"
+                        "4 screenshot w.png\r\n",
+                        &actions, &error))
         << error;
     ASSERT_EQ(actions.size(), 7u);
     EXPECT_EQ(actions[0].kind, Kind::Key);
@@ -80,8 +81,8 @@ TEST(PlayScript, AMissingFileIsSaid) {
 TEST(PlayArguments, TakeRendersInputOptionsButNoOutputs) {
     Command command;
     std::string error;
-    ASSERT_TRUE(ParseArguments({"play", "fx.so", "--size", "320x180", "--param", "Gain=1", "--fast", "--script",
-                                "s.txt", "--background", "#102030"},
+    ASSERT_TRUE(ParseArguments({"play", "fx.so", "--size", "320x180", "--param", "Gain=1", "--fast",
+                                "--script", "s.txt", "--background", "#102030"},
                                &command, &error))
         << error;
     EXPECT_EQ(command.kind, CommandKind::Play);

@@ -44,7 +44,8 @@ std::uint8_t Scaled(std::uint8_t value, double gain) {
 
 void ExpectEveryPixel(const host::Picture& picture, double gain, const char* what) {
     ASSERT_FALSE(picture.rgba.empty()) << what;
-    const std::uint8_t expected[4] = {Scaled(200, gain), Scaled(120, gain), Scaled(60, gain), Scaled(255, gain)};
+    const std::uint8_t expected[4] = {Scaled(200, gain), Scaled(120, gain), Scaled(60, gain),
+                                      Scaled(255, gain)};
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(picture.rgba[c], expected[c], 1) << what << ", channel " << c << ", gain " << gain;
     EXPECT_TRUE(std::equal(picture.rgba.begin(), picture.rgba.begin() + 4, picture.rgba.end() - 4))
@@ -52,18 +53,19 @@ void ExpectEveryPixel(const host::Picture& picture, double gain, const char* wha
 }
 
 void WaitForFile(const fs::path& path) {
-    for (int i = 0; i < 1200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST_F(Play, SavedFramesEqualRendersFramesForTheSameParametersAndTimes) {
-    const std::vector<std::string> common = {PluginPath(), "--size", "160x90", "--param", "Palette=Fire",
-                                             "--param", "Line Width=0.8"};
+    const std::vector<std::string> common = {PluginPath(),   "--size",  "160x90",        "--param",
+                                             "Palette=Fire", "--param", "Line Width=0.8"};
     std::vector<std::string> render = {"render", "--frames", "6", "-o", Str("render/")};
     render.insert(render.end(), common.begin(), common.end());
     ASSERT_EQ(RunFfhost(render).exitCode, 0);
     std::vector<std::string> play = {"play", "--fast", "--script",
-                                     Script("0 save " + Str("p0.png") + "\n2 save " + Str("p2.png") + "\n5 save " +
-                                            Str("p5.png") + "\n5 quit\n")};
+                                     Script("0 save " + Str("p0.png") + "\n2 save " + Str("p2.png") +
+                                            "\n5 save " + Str("p5.png") + "\n5 quit\n")};
     play.insert(play.end(), common.begin(), common.end());
     const RunResult run = RunFfhost(play);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -75,10 +77,10 @@ TEST_F(Play, SavedFramesEqualRendersFramesForTheSameParametersAndTimes) {
 }
 
 TEST_F(Play, AParameterChangeShowsOnTheNextFrameAndInTheWindow) {
-    const RunResult run = RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--input", StillInput(64, 48),
-                                     "--script",
-                                     Script("2 save " + Str("before.png") + "\n2 param Gain=0.5\n3 save " +
-                                            Str("after.png") + "\n3 screenshot " + Str("window.png") + "\n4 quit\n")});
+    const RunResult run =
+        RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--input", StillInput(64, 48), "--script",
+                   Script("2 save " + Str("before.png") + "\n2 param Gain=0.5\n3 save " + Str("after.png") +
+                          "\n3 screenshot " + Str("window.png") + "\n4 quit\n")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ExpectEveryPixel(ReadPng(Path("before.png")), 1.0, "the frame of the change");
     const host::Picture after = ReadPng(Path("after.png"));
@@ -100,15 +102,16 @@ TEST_F(Play, AParameterChangeShowsOnTheNextFrameAndInTheWindow) {
 }
 
 TEST_F(Play, KeysPauseStepAndRestartTime) {
-    ASSERT_EQ(RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--size", "96x54", "--frames", "3", "-o", Str("render/")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--size", "96x54", "--frames", "3", "-o", Str("render/")})
+            .exitCode,
+        0);
     // Frames drawn per window frame: 0, 1 (pause), 1, 1 (step on), 2 (step back), 1 (restart), 0.
     const RunResult run =
         RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--size", "96x54", "--script",
-                   Script("1 key space\n3 save " + Str("paused.png") + "\n3 key right\n4 save " + Str("stepped.png") +
-                          "\n4 key left\n5 save " + Str("back.png") + "\n5 key r\n6 save " + Str("restarted.png") +
-                          "\n6 quit\n")});
+                   Script("1 key space\n3 save " + Str("paused.png") + "\n3 key right\n4 save " +
+                          Str("stepped.png") + "\n4 key left\n5 save " + Str("back.png") +
+                          "\n5 key r\n6 save " + Str("restarted.png") + "\n6 quit\n")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(FileBytes(Path("paused.png")), FileBytes(Path("render/frame_00001.png")));
     EXPECT_EQ(FileBytes(Path("stepped.png")), FileBytes(Path("render/frame_00002.png")));
@@ -124,9 +127,10 @@ TEST_F(Play, ARebuiltPluginIsPickedUpKeepingItsParametersAndABrokenOneIsNot) {
     fs::copy_file(FFHOST_FIXTURE_EFFECT, plugin);
     RunResult run;
     std::thread player([&] {
-        run = RunFfhost({"play", plugin.string(), "--fast", "--input", StillInput(32, 32), "--script",
-                         Script("0 param Gain=0.6\n1 save " + Str("before.png") + "\n2 wait-reload\n3 save " +
-                                Str("rebuilt.png") + "\n4 wait-reload\n5 save " + Str("broken.png") + "\n5 quit\n")});
+        run = RunFfhost(
+            {"play", plugin.string(), "--fast", "--input", StillInput(32, 32), "--script",
+             Script("0 param Gain=0.6\n1 save " + Str("before.png") + "\n2 wait-reload\n3 save " +
+                    Str("rebuilt.png") + "\n4 wait-reload\n5 save " + Str("broken.png") + "\n5 quit\n")});
     });
     WaitForFile(Path("before.png"));
     fs::copy_file(FFHOST_REBUILT_FIXTURE, plugin, fs::copy_options::overwrite_existing);
