@@ -48,19 +48,29 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);  // ffhost paces the frames itself
+    std::unique_ptr<PlayWindow> created(new PlayWindow(window, picture));
+    // Installed before ImGui's, which passes every key on to it.
+    glfwSetWindowUserPointer(window, created.get());
+    glfwSetKeyCallback(window, OnKey);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the user's folder
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    std::unique_ptr<PlayWindow> created(new PlayWindow(window, picture));
     if (!created->CreatePictureTexture(error)) return nullptr;
     glfwMakeContextCurrent(nullptr);
     return created;
 }
 
-PlayWindow::PlayWindow(GLFWwindow* window, FrameSize picture) : window_(window), picture_(picture) {}
+PlayWindow::PlayWindow(GLFWwindow* window, FrameSize picture) : window_(window), picture_(picture) {
+    pressed_.reserve(16);
+}
+
+void PlayWindow::OnKey(GLFWwindow* window, int key, int, int action, int) {
+    auto* self = static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
+    if (self && action == GLFW_PRESS) self->pressed_.push_back(key);
+}
 
 PlayWindow::~PlayWindow() {
     glfwMakeContextCurrent(window_);
@@ -156,10 +166,12 @@ void PlayWindow::Present(host::Picture* screenshot) {
     }
     glfwSwapBuffers(window_);
     glfwMakeContextCurrent(nullptr);
+    pressed_.clear();
 }
 
 bool PlayWindow::KeyPressed(int glfwKey) const {
-    return !ImGui::GetIO().WantTextInput && ImGui::IsKeyPressed(glfwKey, false);
+    return !ImGui::GetIO().WantTextInput &&
+           std::find(pressed_.begin(), pressed_.end(), glfwKey) != pressed_.end();
 }
 
 }  // namespace ffhost

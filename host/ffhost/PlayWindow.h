@@ -44,11 +44,13 @@ public:
     // rows bottom to top, alpha 255).
     void Present(host::Picture* screenshot);
 
-    // A key pressed since the last frame, unless the panel is taking typed text.
+    // A key pressed since the last frame, unless the panel is taking typed text. Each press
+    // counts, even one released before the frame began.
     bool KeyPressed(int glfwKey) const;
 
 private:
     PlayWindow(GLFWwindow* window, FrameSize picture);
+    static void OnKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
     bool CreatePictureTexture(std::string* error);
 
     GLFWwindow* window_;
@@ -57,6 +59,7 @@ private:
     float scale_ = 1.0f;
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};
+    std::vector<int> pressed_;  // since the last Present
 };
 
 }  // namespace ffhost
