@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "Backdrop.h"
 #include "Ffmpeg.h"
 #include "FrameStep.h"
 #include "NumberText.h"
@@ -108,7 +107,6 @@ private:
     ParameterPanel panel_;
     SectionClock sections_;
     bool sectionsOn_ = false;
-    std::vector<std::uint8_t> rgb_;
     std::vector<ScriptAction> script_;
     std::size_t nextAction_ = 0;
     int scriptTick_ = 0;
@@ -177,10 +175,9 @@ std::optional<Failure> Player::Prepare() {
     bool usage = false;
     if (!ApplyParameters(*build_.instance, options_.params, &usage, &error))
         return Failure{usage ? kExitUsage : kExitFailure, error};
-    window_ = PlayWindow::Open("ffhost play", size_, &error);
+    window_ = PlayWindow::Open("ffhost play", size_, options_.background, &error);
     if (!window_) return Failure{kExitFailure, error};
     step_.emplace(size_);
-    rgb_.resize(std::size_t(size_.width) * size_.height * 3);
     if (!options_.quiet) {
         std::fprintf(err_, "ffhost: playing %s at %ux%u, %s fps; input: %s\n",
                      build_.plugin->Info().name.c_str(), size_.width, size_.height,
@@ -238,7 +235,6 @@ void Player::DrawFrame() {
     }
     drawn_ = frame;
     next_ = paused_ ? frame : frame + 1;
-    FlattenToRGB(step_->Result(), options_.background, rgb_.data());
     if (recording_) {
         if (recording_->Write(recorded_, step_->Result(), &error)) {
             ++recorded_;
@@ -454,7 +450,7 @@ std::optional<Failure> Player::Run() {
         due = std::max(due + period, now);  // a late frame is not made up by rushing the next
         if (watcher_.Changed(now)) Reload();
         DrawFrame();
-        window_->BeginFrame(rgb_);
+        window_->BeginFrame(step_->Result());
         HandleKeys();
         bool wantScreenshot = false;
         std::string screenshotPath;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Backdrop.h"
+
 namespace ffhost {
 namespace {
 
@@ -24,10 +26,31 @@ void RememberGlfwError(int code, const char* description) {
     LastGlfwError() = description ? description : "GLFW error " + std::to_string(code);
 }
 
+// ImGui blends straight alpha; the plug-in's picture is premultiplied.
+void BlendPremultiplied(const ImDrawList*, const ImDrawCmd*) { glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); }
+
+GLuint MakeTexture(GLenum format, FrameSize size, const void* pixels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Nearest: at 1:1 the window shows the frame's own pixels, nothing blended between them.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RGB ? GL_RGB8 : GL_RGBA8, static_cast<GLsizei>(size.width),
+                 static_cast<GLsizei>(size.height), 0, format, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+ImTextureID TextureId(GLuint texture) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+}
+
 }  // namespace
 
 std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize picture,
-                                             std::string* error) {
+                                             const Background& background, std::string* error) {
     glfwSetErrorCallback(RememberGlfwError);
     if (!glfwInit()) {
         *error = "cannot open a window: " + LastGlfwError() + " (play needs a display; is DISPLAY set?)";
@@ -58,7 +81,7 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    if (!created->CreatePictureTexture(error)) return nullptr;
+    if (!created->CreateTextures(background, error)) return nullptr;
     glfwMakeContextCurrent(nullptr);
     return created;
 }
@@ -75,6 +98,7 @@ void PlayWindow::OnKey(GLFWwindow* window, int key, int, int action, int) {
 PlayWindow::~PlayWindow() {
     glfwMakeContextCurrent(window_);
     if (texture_) glDeleteTextures(1, &texture_);
+    if (backdrop_) glDeleteTextures(1, &backdrop_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -83,15 +107,14 @@ PlayWindow::~PlayWindow() {
     glfwTerminate();
 }
 
-bool PlayWindow::CreatePictureTexture(std::string* error) {
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    // Nearest: at 1:1 the window shows the frame's own pixels, nothing blended between them.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, static_cast<GLsizei>(picture_.width),
-                 static_cast<GLsizei>(picture_.height), 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
+bool PlayWindow::CreateTextures(const Background& background, std::string* error) {
+    std::vector<std::uint8_t> under(std::size_t(picture_.width) * picture_.height * 3);
+    for (std::uint32_t y = 0; y < picture_.height; ++y) {
+        for (std::uint32_t x = 0; x < picture_.width; ++x)
+            BackdropAt(background, x, y, picture_.height, &under[(std::size_t(y) * picture_.width + x) * 3]);
+    }
+    backdrop_ = MakeTexture(GL_RGB, picture_, under.data());
+    texture_ = MakeTexture(GL_RGBA, picture_, nullptr);
     if (glGetError() == GL_NO_ERROR) return true;
     *error = "the window's OpenGL cannot hold a " + std::to_string(picture_.width) + "x" +
              std::to_string(picture_.height) + " picture";
@@ -127,12 +150,12 @@ void PlayWindow::PollEvents(double seconds) {
     }
 }
 
-void PlayWindow::BeginFrame(const std::vector<std::uint8_t>& rgb) {
+void PlayWindow::BeginFrame(const host::Picture& picture) {
     glfwMakeContextCurrent(window_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(picture_.width),
-                    static_cast<GLsizei>(picture_.height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+                    static_cast<GLsizei>(picture_.height), GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -142,10 +165,13 @@ void PlayWindow::BeginFrame(const std::vector<std::uint8_t>& rgb) {
     scale_ = std::min(areaWidth / picture_.width, display.y / picture_.height);
     const ImVec2 size(picture_.width * scale_, picture_.height * scale_);
     const ImVec2 corner(std::floor((areaWidth - size.x) / 2), std::floor((display.y - size.y) / 2));
+    const ImVec2 end(corner.x + size.x, corner.y + size.y);
     // Rows are stored bottom to top; the window's y grows downwards.
-    ImGui::GetBackgroundDrawList()->AddImage(
-        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_)), corner,
-        ImVec2(corner.x + size.x, corner.y + size.y), ImVec2(0, 1), ImVec2(1, 0));
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    list->AddImage(TextureId(backdrop_), corner, end, ImVec2(0, 1), ImVec2(1, 0));
+    list->AddCallback(BlendPremultiplied, nullptr);
+    list->AddImage(TextureId(texture_), corner, end, ImVec2(0, 1), ImVec2(1, 0));
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 
 void PlayWindow::Present(host::Picture* screenshot) {

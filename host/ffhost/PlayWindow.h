@@ -1,6 +1,7 @@
 // The window of `ffhost play`: a GLFW window with its own OpenGL context, Dear ImGui for the
-// panel, and one texture with the picture shown. The plug-in draws in ffhost's headless context;
-// only the finished picture crosses over, so the window's GL never meets the plug-in's state.
+// panel, and two textures: the background (made once) and the picture shown, blended over it as
+// premultiplied colour by the GPU. The plug-in draws in ffhost's headless context; only the
+// finished picture crosses over, so the window's GL never meets the plug-in's state.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ class PlayWindow {
 public:
     // Opens the window with room for the picture at its own size and the panel beside it. False,
     // with the reason, when there is no display or no OpenGL 3.3 for it.
-    static std::unique_ptr<PlayWindow> Open(const std::string& title, FrameSize picture, std::string* error);
+    static std::unique_ptr<PlayWindow> Open(const std::string& title, FrameSize picture,
+                                            const Background& background, std::string* error);
     ~PlayWindow();
     PlayWindow(const PlayWindow&) = delete;
     PlayWindow& operator=(const PlayWindow&) = delete;
@@ -34,9 +36,9 @@ public:
     // Handles what happened since the last frame; waits up to `seconds` for something first.
     void PollEvents(double seconds);
 
-    // Makes the window's context current, replaces the picture (packed RGB8, rows bottom to top,
-    // the size given to Open) and starts the panel's frame: ImGui calls are valid until Present.
-    void BeginFrame(const std::vector<std::uint8_t>& rgb);
+    // Makes the window's context current, replaces the picture (premultiplied RGBA8 of the size
+    // given to Open) and starts the panel's frame: ImGui calls are valid until Present.
+    void BeginFrame(const host::Picture& picture);
     // Where the picture is drawn, in window pixels, and its scale; valid after BeginFrame.
     float PictureScale() const { return scale_; }
     // Draws the picture and the panel, shows them and leaves the window's context not current.
@@ -51,11 +53,12 @@ public:
 private:
     PlayWindow(GLFWwindow* window, FrameSize picture);
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
-    bool CreatePictureTexture(std::string* error);
+    bool CreateTextures(const Background& background, std::string* error);
 
     GLFWwindow* window_;
     FrameSize picture_;
     unsigned int texture_ = 0;
+    unsigned int backdrop_ = 0;
     float scale_ = 1.0f;
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};

@@ -7,6 +7,7 @@
 
 #include "Backdrop.h"
 #include "FfhostRun.h"
+#include "PlayWindow.h"
 #include "PngFile.h"
 #include "PrivateDisplay.h"
 
@@ -86,19 +87,26 @@ TEST_F(Play, AParameterChangeShowsOnTheNextFrameAndInTheWindow) {
     const host::Picture after = ReadPng(Path("after.png"));
     ExpectEveryPixel(after, 0.5, "the next frame");
 
-    // The window shows that frame at its own size over the checker, left of the panel.
+    // The window shows that frame at its own size over the checker, left of the panel, blended
+    // by the GPU as render flattens video (rounding may differ by one).
     const host::Picture window = ReadPng(Path("window.png"));
     ASSERT_GT(window.width, after.width);
     std::vector<std::uint8_t> shown(std::size_t(after.width) * after.height * 3);
     FlattenToRGB(after, Background{}, shown.data());
     const std::uint32_t top = (window.height - after.height) / 2;  // rows of the window from its top
+    int differences = 0;
     for (std::uint32_t row = 0; row < after.height; ++row) {
         for (std::uint32_t x = 0; x < after.width; ++x) {
             const std::uint8_t* pixel = window.Pixel(x, window.height - 1 - top - (after.height - 1 - row));
             const std::uint8_t* expected = &shown[(std::size_t(row) * after.width + x) * 3];
-            ASSERT_TRUE(std::equal(expected, expected + 3, pixel)) << "window pixel of " << x << ", " << row;
+            for (int c = 0; c < 3; ++c) differences += std::abs(pixel[c] - expected[c]) > 1;
         }
     }
+    EXPECT_EQ(differences, 0);
+    // Past the picture's right edge lies the panel, not more picture.
+    const std::uint8_t* panel = window.Pixel(after.width + kPanelWidth / 2, window.height / 2);
+    const std::uint8_t* edge = &shown[(std::size_t(after.height / 2) * after.width + after.width - 1) * 3];
+    EXPECT_FALSE(std::equal(edge, edge + 3, panel));
 }
 
 TEST_F(Play, KeysPauseStepAndRestartTime) {
