@@ -162,8 +162,9 @@ void PlayWindow::BeginFrame(const host::Picture& picture) {
     ImGui::NewFrame();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float areaWidth = std::max(display.x - kPanelWidth, 1.0f);
-    scale_ = std::min(areaWidth / picture_.width, display.y / picture_.height);
-    const ImVec2 size(picture_.width * scale_, picture_.height * scale_);
+    // The picture fills the room left of the panel, keeping its shape: 1:1 in a window as opened.
+    const float scale = std::min(areaWidth / picture_.width, display.y / picture_.height);
+    const ImVec2 size(picture_.width * scale, picture_.height * scale);
     const ImVec2 corner(std::floor((areaWidth - size.x) / 2), std::floor((display.y - size.y) / 2));
     const ImVec2 end(corner.x + size.x, corner.y + size.y);
     // Rows are stored bottom to top; the window's y grows downwards.

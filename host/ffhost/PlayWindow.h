@@ -39,8 +39,6 @@ public:
     // Makes the window's context current, replaces the picture (premultiplied RGBA8 of the size
     // given to Open) and starts the panel's frame: ImGui calls are valid until Present.
     void BeginFrame(const host::Picture& picture);
-    // Where the picture is drawn, in window pixels, and its scale; valid after BeginFrame.
-    float PictureScale() const { return scale_; }
     // Draws the picture and the panel, shows them and leaves the window's context not current.
     // With `screenshot` not null, the finished window is read into it first (RGB8 picture,
     // rows bottom to top, alpha 255).
@@ -59,7 +57,6 @@ private:
     FrameSize picture_;
     unsigned int texture_ = 0;
     unsigned int backdrop_ = 0;
-    float scale_ = 1.0f;
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};
     std::vector<int> pressed_;  // since the last Present
