@@ -190,6 +190,9 @@ OptionTable BenchOptionTable(Command* command) {
 OptionTable ValidateOptions(Command* command) {
     OptionTable table;
     table.flags["--json"] = [command] { command->json = true; };
+    table.withValue["--timeout"] = [command](const std::string& v, std::string* e) {
+        return ParsePositive("--timeout", v, kMaxValidateTimeout, &command->validateTimeout, e);
+    };
     return table;
 }
 

@@ -10,7 +10,8 @@
 
 namespace ffhost {
 
-enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+// kExitCrashed: the plug-in crashed or aborted; kExitHung: a plug-in call never returned.
+enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitCrashed = 3, kExitHung = 4 };
 
 enum class CommandKind { Help, Version, Info, Render, Bench, Validate };
 
@@ -76,6 +77,7 @@ struct Command {
     std::string helpTopic;  // a command's name, or empty for the overview
     std::string plugin;
     bool json = false;
+    double validateTimeout = 120.0;  // seconds a validate check may take
     RenderOptions render;
     BenchOptions bench;
 };
@@ -87,6 +89,7 @@ constexpr double kMaxFps = 1000.0;
 constexpr double kMaxBpm = 1000.0;
 constexpr int kMaxSheetColumns = 64;
 constexpr int kMaxSheetTiles = 1024;
+constexpr double kMaxValidateTimeout = 86400.0;
 
 constexpr std::uint32_t kDemoWidth = 960;
 constexpr std::uint32_t kDemoHeight = 540;

@@ -239,16 +239,16 @@ TEST_F(PluginDriverTest, ContractCheckRecordsWhatAFrameLeftBehind) {
     host::InputTexture texture;
     std::string error;
     ASSERT_TRUE(host::CreateInputTexture(Pattern(8, 6), 0, 0, &texture, &error)) << error;
-    const std::string frame1 = "code 17 (process OpenGL), frame 1: ";
+    const std::string firstFrame = "code 17 (process OpenGL), frame 0: ";
 
     struct Case {
         float leak;
         std::string expectedStart;  // the program name is the fixture's own
     };
     const Case cases[] = {
-        {1, frame1 + "current program: expected 0, found "},
-        {2, frame1 + "viewport: expected (0, 0, 8, 6), found (0, 0, 1, 1)"},
-        {3, frame1 + "texture unit 0 2D binding: expected 0, found " + std::to_string(texture.texture)},
+        {1, firstFrame + "current program: expected 0, found "},
+        {2, firstFrame + "viewport: expected (0, 0, 8, 6), found (0, 0, 1, 1)"},
+        {3, firstFrame + "texture unit 0 2D binding: expected 0, found " + std::to_string(texture.texture)},
     };
     for (const Case& c : cases) {
         auto instance = Instantiate(plugin, 8, 6);
@@ -384,7 +384,7 @@ TEST_F(PluginDriverTest, BadRequestsFailWithAReason) {
          },
          "frame timing must be finite"},
         {"no input for an effect", [&](std::string* e) { return instance->ProcessTexture(nullptr, {}, e); },
-         "code 17 (process OpenGL), frame 1 failed"},
+         "code 17 (process OpenGL) failed"},
         {"uncreated input",
          [&](std::string* e) {
              host::InputTexture none;
