@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 
 #include "CallInFlight.h"
@@ -20,9 +21,11 @@ constexpr std::size_t kDisplayNameCapacity = 256;
 constexpr std::size_t kShortNameLength = 64;
 constexpr FFUInt32 kMaxThumbnailSide = 1024;
 
+std::atomic<bool> gQuietLog{false};
+
 // The plug-in's log goes to the standard error stream, marked as coming from the plug-in.
 void ORV_API_CALL LogFromPlugin(const char* message) {
-    if (message) std::fprintf(stderr, "[plug-in] %s\n", message);
+    if (message && !gQuietLog.load()) std::fprintf(stderr, "[plug-in] %s\n", message);
 }
 
 std::string ParameterText(FFUInt32 index) { return "parameter " + std::to_string(index); }
@@ -35,6 +38,8 @@ std::uint32_t PluginInfo::InputCount() const {
     if (maximumInputs >= 0 && count > static_cast<std::uint32_t>(maximumInputs)) count = maximumInputs;
     return count;
 }
+
+void LoadedPlugin::QuietLog(bool quiet) { gQuietLog.store(quiet); }
 
 std::shared_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {
     std::string ignored;

@@ -23,6 +23,10 @@ public:
     // null and, when `error` is not null, says which step failed.
     static std::shared_ptr<LoadedPlugin> Load(const std::string& path, std::string* error);
 
+    // While quiet, the lines plug-ins send to the host's log callback are dropped; otherwise
+    // they go to standard error marked "[plug-in]".
+    static void QuietLog(bool quiet);
+
     explicit LoadedPlugin(std::unique_ptr<PluginLibrary> library);
     ~LoadedPlugin();
     LoadedPlugin(const LoadedPlugin&) = delete;

@@ -47,6 +47,7 @@ enum class Overwrite { Refuse, Replace, Keep };
 
 struct RenderOptions {
     InputSpec input;
+    std::optional<InputSpec> secondInput;  // a mixer's second input; default: the demo
     std::optional<OutputSpec> output;  // none when only a contact sheet is wanted
     std::string contactSheet;          // PNG path, empty for none
     int sheetColumns = 4;
@@ -78,6 +79,7 @@ struct Command {
     std::string plugin;
     bool json = false;
     double validateTimeout = 120.0;  // seconds a validate check may take
+    std::string thumbnail;           // info: a .png to write the plug-in's thumbnail to
     RenderOptions render;
     BenchOptions bench;
 };
