@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "CallInFlight.h"
-
 #include "FFGLValues.h"
 #include "Failure.h"
 
@@ -88,6 +87,9 @@ bool LoadedPlugin::Initialise(std::string* error) {
         return Fail(error, std::string(FunctionCodeName(ff::InitialiseV2)) + " failed");
     }
     initialised_ = true;
+    ReadInputCounts();
+    info_.shortName =
+        TextFromPlugin(PointerOf(Call(ff::GetPluginShortName, MixedUInt(0), nullptr)), kShortNameLength);
     return ReadParameters(error);
 }
 
@@ -111,9 +113,6 @@ bool LoadedPlugin::ReadInfo(std::string* error) {
         info_.description = TextFromPlugin(extended->Description);
         info_.about = TextFromPlugin(extended->About);
     }
-    ReadInputCounts();
-    info_.shortName =
-        TextFromPlugin(PointerOf(Call(ff::GetPluginShortName, MixedUInt(0), nullptr)), kShortNameLength);
     return true;
 }
 

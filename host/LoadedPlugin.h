@@ -1,8 +1,8 @@
 // A loaded FFGL plug-in as a host sees it before any instance exists. Loading sends what a host
-// sends at load time: 0 (info), 13 (extended info), 34 (initialise), then 4 and, per parameter,
-// 5, 15, 6, 41, 31/35/36 for options and 51 for the display name; 10 for the input counts and 33
-// for the short name. Destruction sends 2 and
-// unloads the library; instances keep their plug-in alive through shared ownership.
+// sends at load time: 0 (info), 13 (extended info), 34 (initialise), 10 for the input counts, 33
+// for the short name, then 4 and, per parameter, 5, 15, 6, 41, 31/35/36 for options and 51 for
+// the display name. Destruction sends 2 and unloads the library; instances keep their plug-in alive through
+// shared ownership.
 #pragma once
 
 #include <memory>

@@ -86,8 +86,8 @@ bool PluginInstance::Instantiate(std::string* error) {
 
 bool PluginInstance::Release(std::string* error) {
     // Once released, the instance needs its context no more, which may be gone by now.
-    const bool inputsReleased =
-        std::all_of(std::begin(inputs_), std::end(inputs_), [](const InputTexture& t) { return t.texture == 0; });
+    const bool inputsReleased = std::all_of(std::begin(inputs_), std::end(inputs_),
+                                            [](const InputTexture& t) { return t.texture == 0; });
     if (!handle_ && inputsReleased && output_.framebuffer == 0) return true;
     bool released = true;
     if (!MakeCurrent(error)) return false;
@@ -213,8 +213,8 @@ bool PluginInstance::UploadInput(std::uint32_t slot, const Picture& picture, std
     return true;
 }
 
-bool PluginInstance::ProcessFrames(const Picture* const* pictures, std::size_t count, const FrameTiming& timing,
-                                   std::string* error) {
+bool PluginInstance::ProcessFrames(const Picture* const* pictures, std::size_t count,
+                                   const FrameTiming& timing, std::string* error) {
     if (!handle_) return Fail(error, "the instance is released");
     if (!pictures || count == 0) return Fail(error, "no input picture given");
     if (!MakeCurrent(error)) return false;
@@ -277,8 +277,8 @@ bool PluginInstance::ProcessTextures(const InputTexture* const* inputs, std::uin
     char callName[64];
     std::snprintf(callName, sizeof callName, "%s, frame %llu", FunctionCodeName(ff::ProcessOpenGL),
                   static_cast<unsigned long long>(frame));
-    const bool drawn = sent && Succeeded(CallWithHostFramebuffer(ff::ProcessOpenGL, MixedPointer(&description),
-                                                                 callName));
+    const bool drawn =
+        sent && Succeeded(CallWithHostFramebuffer(ff::ProcessOpenGL, MixedPointer(&description), callName));
     SetFrameInFlight(-1);
     if (!sent || drawn) return drawn;
     return Fail(error, std::string(FunctionCodeName(ff::ProcessOpenGL)) + " failed");

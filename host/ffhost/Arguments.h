@@ -48,8 +48,8 @@ enum class Overwrite { Refuse, Replace, Keep };
 struct RenderOptions {
     InputSpec input;
     std::optional<InputSpec> secondInput;  // a mixer's second input; default: the demo
-    std::optional<OutputSpec> output;  // none when only a contact sheet is wanted
-    std::string contactSheet;          // PNG path, empty for none
+    std::optional<OutputSpec> output;      // none when only a contact sheet is wanted
+    std::string contactSheet;              // PNG path, empty for none
     int sheetColumns = 4;
     int sheetTiles = 12;
     std::optional<FrameSize> size;  // default: the input's size, or the demo's

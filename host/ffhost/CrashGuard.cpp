@@ -19,7 +19,8 @@ std::size_t AppendText(char* buffer, std::size_t capacity, std::size_t length, c
 
 std::size_t DescribeCallInFlight(char* buffer, std::size_t capacity) {
     const host::CallInFlight call = host::CurrentCall();
-    if (!call.active) return AppendText(buffer, capacity, 0, "no plug-in call (ffhost itself, or a thread of the plug-in)");
+    if (!call.active)
+        return AppendText(buffer, capacity, 0, "no plug-in call (ffhost itself, or a thread of the plug-in)");
     std::size_t length = AppendText(buffer, capacity, 0, host::FunctionCodeName(call.code));
     if (call.frame < 0) return length;
     char digits[24];

@@ -36,7 +36,8 @@ void OnAbort(int) { ReportAndExit(gStream, gPrefix, "aborted", kExitCrashed); }
 void WriteRaw(ReportStream stream, const char* text, std::size_t length) {
     const HANDLE handle = GetStdHandle(stream == ReportStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD written = 0;
-    if (handle && handle != INVALID_HANDLE_VALUE) WriteFile(handle, text, static_cast<DWORD>(length), &written, nullptr);
+    if (handle && handle != INVALID_HANDLE_VALUE)
+        WriteFile(handle, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
 void CatchCrashes(ReportStream stream, const char* prefix) {

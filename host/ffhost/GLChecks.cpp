@@ -53,9 +53,9 @@ void CheckLifecycle(const ValidationTarget& target, CheckResult* result) {
     NoteViolations(stateViolations, result);
     if (result->evidence.empty()) {
         result->Note(Verdict::Pass, "codes 18, 17 x" + std::to_string(2 * kFrames) + ", 23, 19 at " +
-                                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + " then " +
-                                       std::to_string(kResizedWidth) + "x" + std::to_string(kResizedHeight) +
-                                       ": state as the host left it after each GL call");
+                                        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " then " +
+                                        std::to_string(kResizedWidth) + "x" + std::to_string(kResizedHeight) +
+                                        ": state as the host left it after each GL call");
     }
     return;
 }
@@ -95,7 +95,8 @@ void CheckTwoInstances(const ValidationTarget& target, CheckResult* result) {
     NoteViolations(first->ContractViolations(), result);
     NoteViolations(second->ContractViolations(), result);
     if (result->evidence.empty())
-        result->Note(Verdict::Pass, "both draw in turn; the second keeps drawing after the first is released");
+        result->Note(Verdict::Pass,
+                     "both draw in turn; the second keeps drawing after the first is released");
     return;
 }
 
@@ -109,7 +110,7 @@ void CheckMissingInput(const ValidationTarget& target, CheckResult* result) {
     const host::FrameTiming timing;
     const bool drewWithout = instance->ProcessTexture(nullptr, timing, &error);
     result->Note(Verdict::Pass,
-                std::string("no input texture: ") + (drewWithout ? "drew a frame" : "refused"));
+                 std::string("no input texture: ") + (drewWithout ? "drew a frame" : "refused"));
     host::InputTexture zeroSized;
     if (host::CreateInputTexture(host::Picture::Blank(1, 1), 0, 0, &zeroSized, &error)) {
         host::InputTexture described = zeroSized;
@@ -165,11 +166,11 @@ void CheckOutputColour(const ValidationTarget& target, CheckResult* result) {
         result->Note(Verdict::Fail, std::to_string(notFinite) + " pixels hold NaN or infinity" + frames);
     if (colourAboveAlpha) {
         result->Note(Verdict::Fail, std::to_string(colourAboveAlpha) +
-                                       " pixels have colour above their alpha (not premultiplied)" + frames);
+                                        " pixels have colour above their alpha (not premultiplied)" + frames);
     }
     if (outside) {
         result->Note(Verdict::Warn, std::to_string(outside) +
-                                       " pixels hold values outside 0..1, which 8-bit hosts clip" + frames);
+                                        " pixels hold values outside 0..1, which 8-bit hosts clip" + frames);
     }
     if (result->evidence.empty())
         result->Note(Verdict::Pass, "every pixel finite, in 0..1 and colour <= alpha" + frames);
@@ -203,7 +204,7 @@ void CheckGLObjects(const ValidationTarget& target, CheckResult* result) {
         result->Note(Verdict::Fail, growth + " after " + std::to_string(kCycles) + " more cycles");
     if (result->evidence.empty()) {
         result->Note(Verdict::Pass, "live GL objects unchanged over " + std::to_string(kCycles) +
-                                       " cycles of instantiate, 2 frames, de-instantiate");
+                                        " cycles of instantiate, 2 frames, de-instantiate");
     }
     return;
 }

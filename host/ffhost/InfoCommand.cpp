@@ -1,7 +1,7 @@
 #include "InfoCommand.h"
 
-#include "GLContext.h"
 #include "FFGLValues.h"
+#include "GLContext.h"
 #include "InfoPrinter.h"
 #include "PluginInstance.h"
 #include "PngFile.h"
@@ -26,8 +26,8 @@ std::vector<std::string> DisplayTexts(const host::PluginInstance& instance) {
 
 // Plug-ins may answer display names and texts only for a live instance, so ask one; when none can
 // be made the names the plug-in gave at load time stand.
-std::vector<host::ParameterDescription> ParametersFromInstance(const std::shared_ptr<host::LoadedPlugin>& plugin,
-                                                               InfoExtras* extras, std::FILE* err) {
+std::vector<host::ParameterDescription> ParametersFromInstance(
+    const std::shared_ptr<host::LoadedPlugin>& plugin, InfoExtras* extras, std::FILE* err) {
     std::string error;
     auto context = host::GLContext::Create(&error);
     if (!context) {

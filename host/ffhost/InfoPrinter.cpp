@@ -111,9 +111,10 @@ std::string InfoText(const host::PluginInfo& info, const std::vector<host::Param
     if (!info.shortName.empty()) text += "  short name: " + info.shortName + "\n";
     text += "  inputs: " + InputsText(info) + "\n";
     text += "  thumbnail: " +
-            (extras.thumbnailWidth ? std::to_string(extras.thumbnailWidth) + "x" +
-                                         std::to_string(extras.thumbnailHeight) + " (--thumbnail FILE.png writes it)"
-                                   : std::string("none")) +
+            (extras.thumbnailWidth
+                 ? std::to_string(extras.thumbnailWidth) + "x" + std::to_string(extras.thumbnailHeight) +
+                       " (--thumbnail FILE.png writes it)"
+                 : std::string("none")) +
             "\n";
     text +=
         std::to_string(parameters.size()) + (parameters.size() == 1 ? " parameter" : " parameters") + "\n";
@@ -169,7 +170,8 @@ std::string InfoJson(const host::PluginInfo& info, const std::vector<host::Param
                 ", \"displayName\": " + JsonString(p.displayName) +
                 ", \"type\": " + JsonString(ParameterTypeName(p.type)) +
                 ", \"typeCode\": " + std::to_string(p.type);
-        if (i < extras.displayTexts.size()) json += ", \"displayText\": " + JsonString(extras.displayTexts[i]);
+        if (i < extras.displayTexts.size())
+            json += ", \"displayText\": " + JsonString(extras.displayTexts[i]);
         if (p.IsText()) {
             json += ", \"default\": " + JsonString(p.defaultText);
         } else {

@@ -152,7 +152,6 @@ FFMixed SetRaw(const host::PluginInstance& instance, FFUInt32 index, float value
     return instance.Call(ff::SetParameter, host::MixedPointer(&change));
 }
 
-
 float HeldValue(const host::PluginInstance& instance, FFUInt32 index) {
     return host::FloatOf(instance.Call(ff::GetParameter, host::MixedUInt(index)));
 }
@@ -175,8 +174,9 @@ bool SameValue(const host::ParameterDescription& p, float held, float set) {
 }
 
 bool IsAnOption(const host::ParameterDescription& p, float value) {
-    return std::any_of(p.options.begin(), p.options.end(),
-                       [&](const host::ParameterOption& option) { return SameValue(p, value, option.value); });
+    return std::any_of(p.options.begin(), p.options.end(), [&](const host::ParameterOption& option) {
+        return SameValue(p, value, option.value);
+    });
 }
 
 // Every option parameter whose value is none of its options, one line each.
@@ -206,10 +206,10 @@ void CheckIdentity(const ValidationTarget& target, CheckResult* result) {
         result->Note(Verdict::Warn, "code 13 returned no extended information");
     if (result->evidence.empty()) {
         result->Note(Verdict::Pass, "'" + read.name + "', ID " + read.uniqueId + ", " +
-                                       PluginTypeName(read.type) + ", FFGL API " +
-                                       std::to_string(read.apiMajor) + "." + std::to_string(read.apiMinor) +
-                                       ", version " + std::to_string(read.pluginMajor) + "." +
-                                       std::to_string(read.pluginMinor));
+                                        PluginTypeName(read.type) + ", FFGL API " +
+                                        std::to_string(read.apiMajor) + "." + std::to_string(read.apiMinor) +
+                                        ", version " + std::to_string(read.pluginMajor) + "." +
+                                        std::to_string(read.pluginMinor));
     }
     return;
 }
@@ -230,8 +230,8 @@ void CheckParameters(const ValidationTarget& target, CheckResult* result) {
     instance->Release(&error);
     if (result->evidence.empty()) {
         result->Note(Verdict::Pass, Counted(parameters.size(), "parameter") +
-                                       ": known types, defaults inside their ranges, named "
-                                       "option elements, display names within maxToWrite");
+                                        ": known types, defaults inside their ranges, named "
+                                        "option elements, display names within maxToWrite");
     }
     return;
 }
@@ -282,8 +282,8 @@ void CheckValues(const ValidationTarget& target, CheckResult* result) {
             const float held = HeldValue(*instance, parameter.index);
             if (!SameValue(parameter, held, value)) {
                 result->Note(Verdict::Fail, Named(parameter) + ": after setting " + Shown(value) + " (" +
-                                                (taken ? "accepted" : "refused") + "), inside its range, it holds " +
-                                                Shown(held));
+                                                (taken ? "accepted" : "refused") +
+                                                "), inside its range, it holds " + Shown(held));
             }
         }
         for (float bad : BadValues(parameter)) {
@@ -292,18 +292,19 @@ void CheckValues(const ValidationTarget& target, CheckResult* result) {
             const float held = HeldValue(*instance, parameter.index);
             if (!Acceptable(parameter, held)) {
                 // FFGL asks no plug-in to clamp, and hosts send values from the range they were given.
-                result->Note(Verdict::Warn, Named(parameter) + ": after setting " + Shown(bad) + " (" +
-                                                (taken ? "accepted" : "refused") + ") it holds " + Shown(held) +
-                                                "; hosts send values inside the range, but a plug-in that keeps "
-                                                "such a value may draw garbage");
+                result->Note(Verdict::Warn,
+                             Named(parameter) + ": after setting " + Shown(bad) + " (" +
+                                 (taken ? "accepted" : "refused") + ") it holds " + Shown(held) +
+                                 "; hosts send values inside the range, but a plug-in that keeps "
+                                 "such a value may draw garbage");
             }
         }
         SetRaw(*instance, parameter.index, parameter.defaultValue);
     }
     instance->Release(&error);
     if (result->evidence.empty()) {
-        result->Note(Verdict::Pass, Counted(readBack, "value") +
-                                        " inside the ranges read back as set; " + Counted(tried, "bad value") +
+        result->Note(Verdict::Pass, Counted(readBack, "value") + " inside the ranges read back as set; " +
+                                        Counted(tried, "bad value") +
                                         " (NaN, +inf, -inf, far above and below the range) each refused or "
                                         "clamped into the range");
     }
@@ -329,7 +330,8 @@ void CheckEvents(const ValidationTarget& target, CheckResult* result) {
         for (const ParamEventStruct& event : collected) {
             if (event.ParameterNumber >= parameters.size()) {
                 result->Note(Verdict::Fail, when + ": code 46 raised an event for parameter " +
-                                                std::to_string(event.ParameterNumber) + ", which does not exist");
+                                                std::to_string(event.ParameterNumber) +
+                                                ", which does not exist");
             }
         }
         NoteEscapedOptions(*instance, when, result);
@@ -361,7 +363,8 @@ void CheckBadCalls(const ValidationTarget& target, CheckResult* result) {
     };
     const FFUInt32 unknownCodes[] = {1, 3, 11, 12, 14, 52, 99, 1000, 0x7FFFFFFFu};
     for (FFUInt32 code : unknownCodes)
-        expectFail("code " + std::to_string(code) + " (unknown)", plugin.Call(code, host::MixedUInt(0), nullptr));
+        expectFail("code " + std::to_string(code) + " (unknown)",
+                   plugin.Call(code, host::MixedUInt(0), nullptr));
 
     // Instance codes with no instance, each given a well-formed input.
     const double time = 1.0;
@@ -401,13 +404,14 @@ void CheckNullInputs(const ValidationTarget& target, CheckResult* result) {
     // is only worth knowing about.
     const auto expectFail = [result](FFUInt32 code, FFMixed answer) {
         if (answer.UIntValue != FF_FAIL) {
-            result->Note(Verdict::Warn, std::string(host::FunctionCodeName(code)) + " with a null input answered " +
+            result->Note(Verdict::Warn, std::string(host::FunctionCodeName(code)) +
+                                            " with a null input answered " +
                                             std::to_string(answer.UIntValue) + ", not FF_FAIL");
         }
     };
-    const FFUInt32 codes[] = {ff::SetParameter,  ff::ProcessOpenGL,       ff::SetTime,
-                              ff::Resize,        ff::SetBeatInfo,         ff::GetParameterEvents,
-                              ff::GetParameterDisplayName};
+    const FFUInt32 codes[] = {
+        ff::SetParameter,       ff::ProcessOpenGL,          ff::SetTime, ff::Resize, ff::SetBeatInfo,
+        ff::GetParameterEvents, ff::GetParameterDisplayName};
     for (FFUInt32 code : codes) expectFail(code, instance->Call(code, host::MixedPointer(nullptr)));
     expectFail(ff::GetRange, target.plugin->Call(ff::GetRange, host::MixedPointer(nullptr), nullptr));
     instance->Release(&error);
@@ -426,14 +430,16 @@ void CheckGlewLoading(const ValidationTarget& target, CheckResult* result) {
     const FFMixed made = target.plugin->Call(ff::InstantiateGL, host::MixedPointer(&viewport), nullptr);
     const FFInstanceID instance = const_cast<void*>(host::PointerOf(made));
     if (!instance) {
-        result->Note(Verdict::Fail, "code 18 (instantiate GL) failed in a process where the host had not "
-                                    "loaded GL functions for the plug-in; load them in the plug-in itself "
-                                    "(glewInit on every platform)");
+        result->Note(Verdict::Fail,
+                     "code 18 (instantiate GL) failed in a process where the host had not "
+                     "loaded GL functions for the plug-in; load them in the plug-in itself "
+                     "(glewInit on every platform)");
         return;
     }
     target.plugin->Call(ff::DeinstantiateGL, host::MixedUInt(0), instance);
-    result->Note(Verdict::Pass, "codes 18 and 19 work in a process where the host loaded no GL functions: "
-                                "the plug-in loads its own");
+    result->Note(Verdict::Pass,
+                 "codes 18 and 19 work in a process where the host loaded no GL functions: "
+                 "the plug-in loads its own");
 }
 
 }  // namespace ffhost

@@ -145,10 +145,10 @@ std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
             break;
         }
         const host::FrameTiming timing = TimingOfFrame(frame, session.plan.fps, session.options.bpm);
-        const bool read =
-            session.instance.InputCount() == 0 ||
-            (session.input.Read(frame, timing.hostTime, &picture, &error) &&
-             (!session.secondInput || session.secondInput->Read(frame, timing.hostTime, &secondPicture, &error)));
+        const bool read = session.instance.InputCount() == 0 ||
+                          (session.input.Read(frame, timing.hostTime, &picture, &error) &&
+                           (!session.secondInput ||
+                            session.secondInput->Read(frame, timing.hostTime, &secondPicture, &error)));
         if (!read) {
             progress.Finish();
             if (error.empty() && frame > 0) break;  // a video shorter than it said
@@ -261,7 +261,8 @@ void Renderer::DescribeInputs() {
     const std::uint32_t count = instance_->InputCount();
     if (count == 0) {
         Say("input: none (the plug-in is a source" +
-            std::string(options_.input.kind == InputKind::Demo ? ")" : "; --input only sets size and length)"));
+            std::string(options_.input.kind == InputKind::Demo ? ")"
+                                                               : "; --input only sets size and length)"));
         return;
     }
     Say(std::string(count > 1 ? "input 1: " : "input: ") + DescribeInput(options_.input, *input_));
@@ -349,8 +350,14 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
     FramesDone done;
     const double start = SteadySeconds();
     if (!failure) {
-        RenderSession session{options_,      plan_, *instance_, *input_, secondInput_.get(), output_.get(),
-                              sheet_ ? &*sheet_ : nullptr, err_};
+        RenderSession session{options_,
+                              plan_,
+                              *instance_,
+                              *input_,
+                              secondInput_.get(),
+                              output_.get(),
+                              sheet_ ? &*sheet_ : nullptr,
+                              err_};
         failure = RunFrames(session, &done);
     }
     // The plug-in's GL objects go before the context does, whatever happened above.

@@ -37,8 +37,8 @@ const CheckEntry kChecks[] = {
      false},
     {"parameters", "parameter metadata: types, defaults in range, option elements, display names (code 51)",
      CheckParameters, Verdict::Fail, nullptr, false},
-    {"display-text", "code 7 display text inside its 16-byte buffer", CheckDisplayText, Verdict::Fail, nullptr,
-     false},
+    {"display-text", "code 7 display text inside its 16-byte buffer", CheckDisplayText, Verdict::Fail,
+     nullptr, false},
     {"values", "in-range values read back as set; NaN, infinite and out-of-range values refused or clamped",
      CheckValues, Verdict::Fail, nullptr, false},
     {"events", "event parameters pressed, parameter events (code 46), options kept among their elements",
@@ -102,7 +102,9 @@ void ReadProtocolLine(const std::string& line, ChildReport* report, std::FILE* e
     if (kind == "evidence") {
         report->result.evidence.push_back(text);
     } else if (kind == "verdict") {
-        report->result.verdict = text == "FAIL" ? Verdict::Fail : text == "WARN" ? Verdict::Warn : Verdict::Pass;
+        report->result.verdict = text == "FAIL"   ? Verdict::Fail
+                                 : text == "WARN" ? Verdict::Warn
+                                                  : Verdict::Pass;
     } else if (kind == "plugin") {
         const std::size_t tab = text.find('\t');
         report->pluginName = text.substr(0, tab);
@@ -120,7 +122,8 @@ public:
     Backstop(ChildProcess* child, double seconds)
         : thread_([this, child, seconds] {
               std::unique_lock<std::mutex> lock(mutex_);
-              if (!cancelled_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done_; }))
+              if (!cancelled_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                       [this] { return done_; }))
                   child->Kill();
           }) {}
     ~Backstop() {
@@ -237,7 +240,9 @@ int RunCheckProcess(const std::vector<std::string>& args) {
             WriteRaw(ReportStream::Output, identity.c_str(), identity.size());
             const auto glew = entry->bareContext ? host::GLContext::Glew::Leave : host::GLContext::Glew::Load;
             const std::unique_ptr<host::GLContext> context = host::GLContext::Create(&error, glew);
-            if (!context) std::fprintf(stderr, "ffhost: no OpenGL 4.1 context (%s): the GL checks fail\n", error.c_str());
+            if (!context)
+                std::fprintf(stderr, "ffhost: no OpenGL 4.1 context (%s): the GL checks fail\n",
+                             error.c_str());
             (entry->bareContext ? target.bareContext : target.context) = context.get();
             entry->run(target, &result);
         }

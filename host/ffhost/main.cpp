@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         return ffhost::kExitUsage;
     }
     // validate runs the plug-in in child processes that report their own crashes.
-    if (command.kind != ffhost::CommandKind::Validate) ffhost::CatchCrashes(ffhost::ReportStream::Error, "ffhost: ");
+    if (command.kind != ffhost::CommandKind::Validate)
+        ffhost::CatchCrashes(ffhost::ReportStream::Error, "ffhost: ");
     // Frames are held in memory whole; a size the machine cannot hold ends here, with a message.
     try {
         return Run(command);

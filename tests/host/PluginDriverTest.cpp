@@ -104,7 +104,7 @@ TEST_F(PluginDriverTest, LoadingAsksTheLoadTimeQuestionsInHostOrder) {
     auto plugin = LoadFixture();
     ASSERT_TRUE(plugin);
     const Codes leakOptions = {35, 36, 35, 36, 35, 36, 35, 36};
-    Codes expected = {0, 13, 34, 4, 5, 15, 6, 41, 51, 5, 15, 6, 41, 31};
+    Codes expected = {0, 13, 34, 10, 10, 33, 4, 5, 15, 6, 41, 51, 5, 15, 6, 41, 31};
     expected.insert(expected.end(), leakOptions.begin(), leakOptions.end());
     expected.push_back(51);
     EXPECT_EQ(TakeCalls(), expected);
@@ -119,6 +119,10 @@ TEST_F(PluginDriverTest, LoadingAsksTheLoadTimeQuestionsInHostOrder) {
     EXPECT_EQ(info.pluginMinor, 2u);
     EXPECT_EQ(info.description, "Fixture effect for host tests");
     EXPECT_EQ(info.about, "");
+    EXPECT_EQ(info.shortName, "HFix");
+    EXPECT_EQ(info.minimumInputs, 1);
+    EXPECT_EQ(info.maximumInputs, 1);
+    EXPECT_EQ(info.InputCount(), 1u);
 
     ASSERT_EQ(plugin->Parameters().size(), 2u);
     const host::ParameterDescription& gain = plugin->Parameters()[0];
