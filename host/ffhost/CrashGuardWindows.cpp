@@ -1,6 +1,5 @@
 // Crash reporting on Windows: an unhandled-exception filter for faults and a SIGABRT handler
 // for abort(), with the C runtime's abort dialog switched off.
-#include <io.h>
 #include <windows.h>
 
 #include <csignal>
