@@ -32,12 +32,14 @@ const char* FunctionCodeName(FFUInt32 code) {
         case ff::Disconnect: return "code 22 (disconnect)";
         case ff::Resize: return "code 23 (resize)";
         case ff::GetNumParameterElements: return "code 31 (number of parameter elements)";
+        case ff::GetPluginShortName: return "code 33 (plug-in short name)";
         case ff::InitialiseV2: return "code 34 (initialise)";
         case ff::GetParameterElementName: return "code 35 (parameter element name)";
         case ff::GetParameterElementValue: return "code 36 (parameter element value)";
         case ff::SetBeatInfo: return "code 38 (set beat info)";
         case ff::SetHostInfo: return "code 39 (set host info)";
         case ff::GetRange: return "code 41 (get range)";
+        case ff::GetThumbnail: return "code 42 (get thumbnail)";
         case ff::GetParameterEvents: return "code 46 (parameter events)";
         case ff::GetParameterDisplayName: return "code 51 (parameter display name)";
         default: return "an FFGL call";

@@ -11,10 +11,13 @@ class GLContext {
 public:
     struct Impl;
 
+    enum class Glew { Load, Leave };
+
     // Creates a context, makes it current on the calling thread (no default framebuffer: draw
-    // into framebuffer objects) and initialises GLEW once per process. On failure returns null
-    // and, when `error` is not null, says what failed.
-    static std::unique_ptr<GLContext> Create(std::string* error);
+    // into framebuffer objects) and, unless told to leave it, initialises GLEW once per process.
+    // Without GLEW the host can make no GL call beyond OpenGL 1.1 itself. On failure returns
+    // null and, when `error` is not null, says what failed.
+    static std::unique_ptr<GLContext> Create(std::string* error, Glew glew = Glew::Load);
 
     explicit GLContext(std::unique_ptr<Impl> impl);
     ~GLContext();

@@ -141,7 +141,7 @@ struct GLContext::Impl {
     EGLContext context = EGL_NO_CONTEXT;
 };
 
-std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
+std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
     auto impl = std::make_unique<Impl>();
@@ -157,7 +157,7 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
         message = EglErrorText("eglMakeCurrent without a surface");
         return nullptr;
     }
-    if (!InitialiseGlewOnce(&message)) return nullptr;
+    if (glew == Glew::Load && !InitialiseGlewOnce(&message)) return nullptr;
     return created;
 }
 

@@ -107,7 +107,7 @@ struct GLContext::Impl {
     }
 };
 
-std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
+std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
     if (!RegisterWindowClassOnce(&message)) return nullptr;
@@ -132,7 +132,7 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error) {
         message = WindowsErrorText("wglMakeCurrent");
         return nullptr;
     }
-    if (!InitialiseGlewOnce(&message)) return nullptr;
+    if (glew == Glew::Load && !InitialiseGlewOnce(&message)) return nullptr;
     return created;
 }
 

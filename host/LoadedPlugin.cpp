@@ -1,8 +1,11 @@
 #include "LoadedPlugin.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 
+#include "CallInFlight.h"
 #include "FFGLValues.h"
 #include "Failure.h"
 
@@ -14,15 +17,28 @@ namespace {
 constexpr FFUInt32 kMaxParameters = 4096;
 constexpr FFUInt32 kMaxOptions = 4096;
 constexpr std::size_t kDisplayNameCapacity = 256;
+constexpr std::size_t kShortNameLength = 64;
+constexpr FFUInt32 kMaxThumbnailSide = 1024;
+
+std::atomic<bool> gQuietLog{false};
 
 // The plug-in's log goes to the standard error stream, marked as coming from the plug-in.
 void ORV_API_CALL LogFromPlugin(const char* message) {
-    if (message) std::fprintf(stderr, "[plug-in] %s\n", message);
+    if (message && !gQuietLog.load()) std::fprintf(stderr, "[plug-in] %s\n", message);
 }
 
 std::string ParameterText(FFUInt32 index) { return "parameter " + std::to_string(index); }
 
 }  // namespace
+
+std::uint32_t PluginInfo::InputCount() const {
+    std::uint32_t count = type == ff::TypeSource ? 0 : type == ff::TypeMixer ? 2 : 1;
+    if (minimumInputs >= 0 && count < static_cast<std::uint32_t>(minimumInputs)) count = minimumInputs;
+    if (maximumInputs >= 0 && count > static_cast<std::uint32_t>(maximumInputs)) count = maximumInputs;
+    return count;
+}
+
+void LoadedPlugin::QuietLog(bool quiet) { gQuietLog.store(quiet); }
 
 std::shared_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {
     std::string ignored;
@@ -45,7 +61,10 @@ LoadedPlugin::~LoadedPlugin() {
 }
 
 FFMixed LoadedPlugin::Call(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
-    return library_->Main()(code, input, instance);
+    BeginCall(code);
+    const FFMixed result = library_->Main()(code, input, instance);
+    EndCall();
+    return result;
 }
 
 const ParameterDescription* LoadedPlugin::FindParameter(std::string_view internalName) const {
@@ -68,6 +87,9 @@ bool LoadedPlugin::Initialise(std::string* error) {
         return Fail(error, std::string(FunctionCodeName(ff::InitialiseV2)) + " failed");
     }
     initialised_ = true;
+    ReadInputCounts();
+    info_.shortName =
+        TextFromPlugin(PointerOf(Call(ff::GetPluginShortName, MixedUInt(0), nullptr)), kShortNameLength);
     return ReadParameters(error);
 }
 
@@ -91,6 +113,40 @@ bool LoadedPlugin::ReadInfo(std::string* error) {
         info_.description = TextFromPlugin(extended->Description);
         info_.about = TextFromPlugin(extended->About);
     }
+    return true;
+}
+
+void LoadedPlugin::ReadInputCounts() {
+    const auto count = [this](FFUInt32 capability) {
+        const FFMixed answer = Call(ff::GetPluginCaps, MixedUInt(capability), nullptr);
+        return answer.UIntValue > kMaxInputs ? -1 : static_cast<int>(answer.UIntValue);
+    };
+    info_.minimumInputs = count(ff::CapMinInputFrames);
+    info_.maximumInputs = count(ff::CapMaxInputFrames);
+}
+
+bool LoadedPlugin::QueryThumbnail(Picture* thumbnail, std::string* error) const {
+    GetThumbnailStruct query{0, 0, nullptr};
+    if (!Succeeded(Call(ff::GetThumbnail, MixedPointer(&query), nullptr)) || query.width == 0 ||
+        query.height == 0) {
+        return Fail(error, "the plug-in has no thumbnail");
+    }
+    if (query.width > kMaxThumbnailSide || query.height > kMaxThumbnailSide) {
+        return Fail(error, "the plug-in reports a thumbnail of " + SizeText(query.width, query.height) +
+                               ", larger than " + std::to_string(kMaxThumbnailSide) + " a side");
+    }
+    const std::uint32_t width = query.width, height = query.height;
+    std::vector<std::uint8_t> rows(std::size_t(width) * height * 4);
+    query.rgbaPixelBuffer = rows.data();
+    if (!Succeeded(Call(ff::GetThumbnail, MixedPointer(&query), nullptr)))
+        return Fail(error, std::string(FunctionCodeName(ff::GetThumbnail)) + " failed to fill its pixels");
+    // The plug-in gives straight alpha, top row first.
+    Picture picture = Picture::Blank(width, height);
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::copy_n(&rows[rowBytes * (height - 1 - y)], rowBytes, picture.Pixel(0, y));
+    PremultiplyPixels(picture.rgba.data(), std::size_t(width) * height);
+    *thumbnail = std::move(picture);
     return true;
 }
 

@@ -1,12 +1,16 @@
 // What a host learns about a plug-in when it loads it: identity and parameters.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FFGLTypes.h"
 
 namespace host {
+
+// The most input textures a host here sends in one frame.
+constexpr std::uint32_t kMaxInputs = 4;
 
 struct PluginInfo {
     FFUInt32 apiMajor = 0;
@@ -18,6 +22,14 @@ struct PluginInfo {
     FFUInt32 pluginMinor = 0;
     std::string description;
     std::string about;
+    std::string shortName;  // code 33, empty when the plug-in gives none
+    // Code 10's minimum and maximum input frames; -1 when the plug-in does not say.
+    int minimumInputs = -1;
+    int maximumInputs = -1;
+
+    // How many input textures a host sends each frame: none to a source, two to a mixer, one to
+    // an effect, moved into the range the plug-in reports.
+    std::uint32_t InputCount() const;
 };
 
 struct ParameterOption {

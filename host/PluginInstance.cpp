@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CallInFlight.h"
 #include "FFGLValues.h"
 #include "Failure.h"
 #include "ScopedGL.h"
@@ -36,7 +37,8 @@ PluginInstance::PluginInstance(std::shared_ptr<LoadedPlugin> plugin, GLContext* 
     : plugin_(std::move(plugin)),
       context_(context),
       settings_(settings),
-      parameters_(plugin_->Parameters()) {}
+      parameters_(plugin_->Parameters()),
+      inputCount_(plugin_->Info().InputCount()) {}
 
 PluginInstance::~PluginInstance() = default;
 
@@ -84,7 +86,9 @@ bool PluginInstance::Instantiate(std::string* error) {
 
 bool PluginInstance::Release(std::string* error) {
     // Once released, the instance needs its context no more, which may be gone by now.
-    if (!handle_ && input_.texture == 0 && output_.framebuffer == 0) return true;
+    const bool inputsReleased = std::all_of(std::begin(inputs_), std::end(inputs_),
+                                            [](const InputTexture& t) { return t.texture == 0; });
+    if (!handle_ && inputsReleased && output_.framebuffer == 0) return true;
     bool released = true;
     if (!MakeCurrent(error)) return false;
     if (handle_) {
@@ -94,7 +98,7 @@ bool PluginInstance::Release(std::string* error) {
         if (!Succeeded(result))
             released = Fail(error, std::string(FunctionCodeName(ff::DeinstantiateGL)) + " failed");
     }
-    ReleaseInputTexture(&input_);
+    for (InputTexture& input : inputs_) ReleaseInputTexture(&input);
     ReleaseOutputTarget(&output_);
     return released;
 }
@@ -193,18 +197,41 @@ bool PluginInstance::Resize(std::uint32_t width, std::uint32_t height, std::stri
 }
 
 bool PluginInstance::ProcessFrame(const Picture& input, const FrameTiming& timing, std::string* error) {
+    const Picture* pictures[1] = {&input};
+    return ProcessFrames(pictures, 1, timing, error);
+}
+
+bool PluginInstance::UploadInput(std::uint32_t slot, const Picture& picture, std::string* error) {
+    InputTexture& texture = inputs_[slot];
+    const bool sameSize =
+        texture.texture != 0 && picture.width == texture.width && picture.height == texture.height;
+    if (sameSize) return UpdateInputTexture(texture, picture, error);
+    InputTexture replacement;
+    if (!CreateInputTexture(picture, 0, 0, &replacement, error)) return false;
+    ReleaseInputTexture(&texture);
+    texture = replacement;
+    return true;
+}
+
+bool PluginInstance::ProcessFrames(const Picture* const* pictures, std::size_t count,
+                                   const FrameTiming& timing, std::string* error) {
     if (!handle_) return Fail(error, "the instance is released");
+    if (!pictures || count == 0) return Fail(error, "no input picture given");
     if (!MakeCurrent(error)) return false;
-    const bool sameSize = input_.texture != 0 && input.width == input_.width && input.height == input_.height;
-    if (sameSize) {
-        if (!UpdateInputTexture(input_, input, error)) return false;
-    } else {
-        InputTexture replacement;
-        if (!CreateInputTexture(input, 0, 0, &replacement, error)) return false;
-        ReleaseInputTexture(&input_);
-        input_ = replacement;
+    const InputTexture* textures[kMaxInputs] = {};
+    for (std::uint32_t slot = 0; slot < inputCount_; ++slot) {
+        const Picture* picture = pictures[std::min<std::size_t>(slot, count - 1)];
+        if (!picture) return Fail(error, "input " + std::to_string(slot + 1) + " has no picture");
+        // The same picture on two inputs is uploaded once.
+        const Picture* previous = slot > 0 ? pictures[std::min<std::size_t>(slot - 1, count - 1)] : nullptr;
+        if (picture == previous) {
+            textures[slot] = textures[slot - 1];
+            continue;
+        }
+        if (!UploadInput(slot, *picture, error)) return false;
+        textures[slot] = &inputs_[slot];
     }
-    return ProcessTexture(&input_, timing, error);
+    return ProcessTextures(textures, inputCount_, timing, error);
 }
 
 bool PluginInstance::SendFrameInfo(const FrameTiming& timing, std::string* error) {
@@ -223,22 +250,38 @@ bool PluginInstance::SendFrameInfo(const FrameTiming& timing, std::string* error
 
 bool PluginInstance::ProcessTexture(const InputTexture* input, const FrameTiming& timing,
                                     std::string* error) {
-    if (!handle_) return Fail(error, "the instance is released");
-    if (input && input->texture == 0) return Fail(error, "the input texture is not created");
-    if (!MakeCurrent(error)) return false;
-    if (!SendFrameInfo(timing, error)) return false;
-    if (settings_.clearBeforeFrame) ClearOutputTarget(output_, 0, 0, 0, 0);
+    const InputTexture* textures[kMaxInputs] = {};
+    std::fill_n(textures, inputCount_, input);
+    return ProcessTextures(textures, input ? inputCount_ : 0, timing, error);
+}
 
-    FFGLTextureStruct description{};
-    FFGLTextureStruct* inputs[1] = {&description};
-    if (input) description = input->Description();
-    ProcessOpenGLStruct frame{input ? 1u : 0u, input ? inputs : nullptr, output_.framebuffer};
-    ++frameCount_;
+bool PluginInstance::ProcessTextures(const InputTexture* const* inputs, std::uint32_t count,
+                                     const FrameTiming& timing, std::string* error) {
+    if (!handle_) return Fail(error, "the instance is released");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (inputs[i]->texture == 0) return Fail(error, "the input texture is not created");
+    }
+    if (!MakeCurrent(error)) return false;
+    const std::uint64_t frame = frameCount_++;
+    SetFrameInFlight(static_cast<std::int64_t>(frame));
+    const bool sent = SendFrameInfo(timing, error);
+    if (sent && settings_.clearBeforeFrame) ClearOutputTarget(output_, 0, 0, 0, 0);
+
+    FFGLTextureStruct descriptions[kMaxInputs] = {};
+    FFGLTextureStruct* pointers[kMaxInputs] = {};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        descriptions[i] = inputs[i]->Description();
+        pointers[i] = &descriptions[i];
+    }
+    const ProcessOpenGLStruct description{count, count ? pointers : nullptr, output_.framebuffer};
     char callName[64];
     std::snprintf(callName, sizeof callName, "%s, frame %llu", FunctionCodeName(ff::ProcessOpenGL),
-                  static_cast<unsigned long long>(frameCount_));
-    if (Succeeded(CallWithHostFramebuffer(ff::ProcessOpenGL, MixedPointer(&frame), callName))) return true;
-    return Fail(error, std::string(callName) + " failed");
+                  static_cast<unsigned long long>(frame));
+    const bool drawn =
+        sent && Succeeded(CallWithHostFramebuffer(ff::ProcessOpenGL, MixedPointer(&description), callName));
+    SetFrameInFlight(-1);
+    if (!sent || drawn) return drawn;
+    return Fail(error, std::string(FunctionCodeName(ff::ProcessOpenGL)) + " failed");
 }
 
 bool PluginInstance::ReadOutput(Picture* picture, std::string* error) {

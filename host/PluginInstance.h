@@ -1,6 +1,7 @@
 // One instance of a loaded plug-in, driven the way a VJ host drives it: code 18 with its own
 // framebuffer bound and the viewport set, then 39 (host info); per frame 38 (beat) and 20 (time)
-// and then 17 with the framebuffer bound, the viewport set and one input texture; 23 on resize;
+// and then 17 with the framebuffer bound, the viewport set and the input textures the plug-in
+// takes (code 10); 23 on resize;
 // 8/9 for parameters; 46 for parameter events; 19 on release.
 //
 // GL calls make the instance's context current first. The instance owns its output framebuffer
@@ -83,10 +84,19 @@ public:
     // Resizes the viewport and output framebuffer and sends 23.
     bool Resize(std::uint32_t width, std::uint32_t height, std::string* error);
 
+    // How many input textures each frame sends: none to a source, two to a mixer (code 10's
+    // counts decide within those).
+    std::uint32_t InputCount() const { return inputCount_; }
+
     // Uploads the picture as the input texture (re-made only when its size changes) and
-    // processes one frame.
+    // processes one frame with it on every input the plug-in takes.
     bool ProcessFrame(const Picture& input, const FrameTiming& timing, std::string* error);
-    // Processes one frame with a texture the caller made; null sends no input texture.
+    // The same with a picture per input: input i gets `pictures[i]`, inputs beyond `count` the
+    // last one. A source gets none.
+    bool ProcessFrames(const Picture* const* pictures, std::size_t count, const FrameTiming& timing,
+                       std::string* error);
+    // Processes one frame with a texture the caller made on every input the plug-in takes; null
+    // sends no input texture.
     bool ProcessTexture(const InputTexture* input, const FrameTiming& timing, std::string* error);
 
     const OutputTarget& Output() const { return output_; }
@@ -108,6 +118,9 @@ private:
     // contract around it when asked to.
     FFMixed CallWithHostFramebuffer(FFUInt32 code, FFMixed input, std::string_view callName);
     bool SendFrameInfo(const FrameTiming& timing, std::string* error);
+    bool UploadInput(std::uint32_t slot, const Picture& picture, std::string* error);
+    bool ProcessTextures(const InputTexture* const* inputs, std::uint32_t count, const FrameTiming& timing,
+                         std::string* error);
 
     std::shared_ptr<LoadedPlugin> plugin_;
     GLContext* context_;
@@ -115,7 +128,8 @@ private:
     FFInstanceID handle_ = nullptr;
     std::vector<ParameterDescription> parameters_;
     OutputTarget output_;
-    InputTexture input_;
+    std::uint32_t inputCount_;
+    InputTexture inputs_[kMaxInputs];
     GLContractCheck contract_;
     std::vector<std::string> violations_;
     std::uint64_t frameCount_ = 0;

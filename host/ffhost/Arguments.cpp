@@ -96,6 +96,14 @@ struct OptionTable {
 OptionTable InfoOptions(Command* command) {
     OptionTable table;
     table.flags["--json"] = [command] { command->json = true; };
+    table.withValue["--thumbnail"] = [command](const std::string& v, std::string* e) {
+        if (ExtensionOf(v) == ".png" && CountFrameFields(v) == 0) {
+            command->thumbnail = v;
+            return true;
+        }
+        *e = "--thumbnail wants a .png file name, such as thumbnail.png, got '" + v + "'";
+        return false;
+    };
     return table;
 }
 
@@ -104,6 +112,12 @@ OptionTable RenderOptionTable(Command* command) {
     OptionTable table;
     table.withValue["--input"] = [&r](const std::string& v, std::string* e) {
         return ClassifyInput(v, &r.input, e);
+    };
+    table.withValue["--input2"] = [&r](const std::string& v, std::string* e) {
+        InputSpec input;
+        if (!ClassifyInput(v, &input, e)) return false;
+        r.secondInput = input;
+        return true;
     };
     table.withValue["--output"] = [&r](const std::string& v, std::string* e) {
         OutputSpec output;
@@ -210,6 +224,9 @@ OptionTable BenchOptionTable(Command* command) {
 OptionTable ValidateOptions(Command* command) {
     OptionTable table;
     table.flags["--json"] = [command] { command->json = true; };
+    table.withValue["--timeout"] = [command](const std::string& v, std::string* e) {
+        return ParsePositive("--timeout", v, kMaxValidateTimeout, &command->validateTimeout, e);
+    };
     return table;
 }
 

@@ -10,7 +10,8 @@
 
 namespace ffhost {
 
-enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+// kExitCrashed: the plug-in crashed or aborted; kExitHung: a plug-in call never returned.
+enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitCrashed = 3, kExitHung = 4 };
 
 enum class CommandKind { Help, Version, Info, Render, Bench, Validate, Play };
 
@@ -46,8 +47,9 @@ enum class Overwrite { Refuse, Replace, Keep };
 
 struct RenderOptions {
     InputSpec input;
-    std::optional<OutputSpec> output;  // none when only a contact sheet is wanted
-    std::string contactSheet;          // PNG path, empty for none
+    std::optional<InputSpec> secondInput;  // a mixer's second input; default: the demo
+    std::optional<OutputSpec> output;      // none when only a contact sheet is wanted
+    std::string contactSheet;              // PNG path, empty for none
     int sheetColumns = 4;
     int sheetTiles = 12;
     std::optional<FrameSize> size;  // default: the input's size, or the demo's
@@ -82,6 +84,8 @@ struct Command {
     std::string helpTopic;  // a command's name, or empty for the overview
     std::string plugin;
     bool json = false;
+    double validateTimeout = 120.0;  // seconds a validate check may take
+    std::string thumbnail;           // info: a .png to write the plug-in's thumbnail to
     RenderOptions render;
     BenchOptions bench;
     PlayOptions play;
@@ -94,6 +98,7 @@ constexpr double kMaxFps = 1000.0;
 constexpr double kMaxBpm = 1000.0;
 constexpr int kMaxSheetColumns = 64;
 constexpr int kMaxSheetTiles = 1024;
+constexpr double kMaxValidateTimeout = 86400.0;
 
 constexpr std::uint32_t kDemoWidth = 960;
 constexpr std::uint32_t kDemoHeight = 540;

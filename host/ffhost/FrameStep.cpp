@@ -14,13 +14,22 @@ FrameStep::FrameStep(FrameSize size)
     : picture_(host::Picture::Blank(size.width, size.height)),
       result_(host::Picture::Blank(size.width, size.height)) {}
 
-FrameOutcome FrameStep::Draw(InputSource& input, host::PluginInstance& instance, int frame,
-                             const host::FrameTiming& timing, std::string* error) {
+bool FrameStep::ReadInputs(InputSource& input, InputSource* secondInput, const host::PluginInstance& instance,
+                           int frame, double hostTime, std::string* error) {
+    if (instance.InputCount() == 0) return true;
+    if (!input.Read(frame, hostTime, &picture_, error)) return false;
+    return secondInput == nullptr || secondInput->Read(frame, hostTime, &secondPicture_, error);
+}
+
+FrameOutcome FrameStep::Draw(InputSource& input, InputSource* secondInput, host::PluginInstance& instance,
+                             int frame, const host::FrameTiming& timing, std::string* error) {
     error->clear();
-    if (!input.Read(frame, timing.hostTime, &picture_, error)) {
+    if (!ReadInputs(input, secondInput, instance, frame, timing.hostTime, error)) {
         return error->empty() ? FrameOutcome::InputEnded : FrameOutcome::Failed;
     }
-    if (!instance.ProcessFrame(picture_, timing, error) || !instance.ReadOutput(&result_, error)) {
+    const host::Picture* pictures[2] = {&picture_, &secondPicture_};
+    const std::size_t inputs = secondInput != nullptr ? 2 : 1;
+    if (!instance.ProcessFrames(pictures, inputs, timing, error) || !instance.ReadOutput(&result_, error)) {
         *error = "frame " + std::to_string(frame) + ": " + *error;
         return FrameOutcome::Failed;
     }

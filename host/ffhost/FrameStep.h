@@ -21,16 +21,21 @@ class FrameStep {
 public:
     explicit FrameStep(FrameSize size);
 
-    // Reads frame `frame` of the input, runs it through the instance and reads the result back.
+    // Reads frame `frame` of the input (and of a mixer's second input, when given), runs it
+    // through the instance and reads the result back; a source reads no input at all.
     // InputEnded leaves `error` empty; Failed says why (a plug-in failure names the frame).
-    FrameOutcome Draw(InputSource& input, host::PluginInstance& instance, int frame,
+    FrameOutcome Draw(InputSource& input, InputSource* secondInput, host::PluginInstance& instance, int frame,
                       const host::FrameTiming& timing, std::string* error);
 
     // The last frame drawn: premultiplied RGBA8, rows bottom to top.
     const host::Picture& Result() const { return result_; }
 
 private:
+    bool ReadInputs(InputSource& input, InputSource* secondInput, const host::PluginInstance& instance,
+                    int frame, double hostTime, std::string* error);
+
     host::Picture picture_;
+    host::Picture secondPicture_;
     host::Picture result_;
 };
 

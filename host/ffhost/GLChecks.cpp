@@ -43,52 +43,46 @@ LifecycleRun RunLifecycle(const ValidationTarget& target) {
 
 }  // namespace
 
-CheckResult CheckLifecycle(const ValidationTarget& target) {
-    CheckResult result{"lifecycle",
-                       "instantiate, frames, resize, de-instantiate leave the GL state as the host set it",
-                       Verdict::Pass,
-                       {}};
+void CheckLifecycle(const ValidationTarget& target, CheckResult* result) {
     const LifecycleRun run = RunLifecycle(target);
-    if (!run.failure.empty()) result.Note(Verdict::Fail, run.failure);
+    if (!run.failure.empty()) result->Note(Verdict::Fail, run.failure);
     std::vector<std::string> stateViolations;
     for (const std::string& violation : run.violations) {
         if (!IsGLErrorLine(violation)) stateViolations.push_back(violation);
     }
-    NoteViolations(stateViolations, &result);
-    if (result.evidence.empty()) {
-        result.Note(Verdict::Pass, "codes 18, 17 x" + std::to_string(2 * kFrames) + ", 23, 19 at " +
-                                       std::to_string(kWidth) + "x" + std::to_string(kHeight) + " then " +
-                                       std::to_string(kResizedWidth) + "x" + std::to_string(kResizedHeight) +
-                                       ": state as the host left it after each GL call");
+    NoteViolations(stateViolations, result);
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, "codes 18, 17 x" + std::to_string(2 * kFrames) + ", 23, 19 at " +
+                                        std::to_string(kWidth) + "x" + std::to_string(kHeight) + " then " +
+                                        std::to_string(kResizedWidth) + "x" + std::to_string(kResizedHeight) +
+                                        ": state as the host left it after each GL call");
     }
-    return result;
+    return;
 }
 
-CheckResult CheckGLErrors(const ValidationTarget& target) {
-    CheckResult result{"gl-errors", "no GL error left behind", Verdict::Pass, {}};
+void CheckGLErrors(const ValidationTarget& target, CheckResult* result) {
     const LifecycleRun run = RunLifecycle(target);
-    if (!run.failure.empty()) result.Note(Verdict::Fail, run.failure);
+    if (!run.failure.empty()) result->Note(Verdict::Fail, run.failure);
     std::vector<std::string> errors;
     for (const std::string& violation : run.violations) {
         if (IsGLErrorLine(violation)) errors.push_back(violation);
     }
-    NoteViolations(errors, &result);
-    if (result.evidence.empty()) result.Note(Verdict::Pass, "glGetError is clear after codes 18, 17, 19");
-    return result;
+    NoteViolations(errors, result);
+    if (result->evidence.empty()) result->Note(Verdict::Pass, "glGetError is clear after codes 18, 17, 19");
+    return;
 }
 
-CheckResult CheckTwoInstances(const ValidationTarget& target) {
-    CheckResult result{"two-instances", "two instances at once", Verdict::Pass, {}};
+void CheckTwoInstances(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto first = NewCheckedInstance(target, kWidth, kHeight, &error);
     auto second = first ? NewCheckedInstance(target, kResizedWidth, kResizedHeight, &error) : nullptr;
     if (!first || !second) {
-        result.Note(Verdict::Fail, (first ? "the second instance: " : "the first instance: ") + error);
+        result->Note(Verdict::Fail, (first ? "the second instance: " : "the first instance: ") + error);
         if (first) first->Release(&error);
-        return result;
+        return;
     }
-    const auto step = [&result](const char* what, bool done, const std::string& why) {
-        if (!done) result.Note(Verdict::Fail, std::string(what) + ": " + why);
+    const auto step = [result](const char* what, bool done, const std::string& why) {
+        if (!done) result->Note(Verdict::Fail, std::string(what) + ": " + why);
         return done;
     };
     step("frames of the first", ProcessDemoFrames(*first, 0, 2, &error), error) &&
@@ -98,60 +92,58 @@ CheckResult CheckTwoInstances(const ValidationTarget& target) {
         step("the second after the first is gone", ProcessDemoFrames(*second, 2, 2, &error), error);
     first->Release(&error);
     step("releasing the second", second->Release(&error), error);
-    NoteViolations(first->ContractViolations(), &result);
-    NoteViolations(second->ContractViolations(), &result);
-    if (result.evidence.empty())
-        result.Note(Verdict::Pass, "both draw in turn; the second keeps drawing after the first is released");
-    return result;
+    NoteViolations(first->ContractViolations(), result);
+    NoteViolations(second->ContractViolations(), result);
+    if (result->evidence.empty())
+        result->Note(Verdict::Pass,
+                     "both draw in turn; the second keeps drawing after the first is released");
+    return;
 }
 
-CheckResult CheckMissingInput(const ValidationTarget& target) {
-    CheckResult result{
-        "missing-input", "a frame with no input, or with a zero-sized input", Verdict::Pass, {}};
+void CheckMissingInput(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kWidth, kHeight, &error);
     if (!instance) {
-        result.Note(Verdict::Fail, error);
-        return result;
+        result->Note(Verdict::Fail, error);
+        return;
     }
     const host::FrameTiming timing;
     const bool drewWithout = instance->ProcessTexture(nullptr, timing, &error);
-    result.Note(Verdict::Pass,
-                std::string("no input texture: ") + (drewWithout ? "drew a frame" : "refused"));
+    result->Note(Verdict::Pass,
+                 std::string("no input texture: ") + (drewWithout ? "drew a frame" : "refused"));
     host::InputTexture zeroSized;
     if (host::CreateInputTexture(host::Picture::Blank(1, 1), 0, 0, &zeroSized, &error)) {
         host::InputTexture described = zeroSized;
         described.width = described.height = described.hardwareWidth = described.hardwareHeight = 0;
         const bool drewZero = instance->ProcessTexture(&described, timing, &error);
-        result.Note(Verdict::Pass, std::string("0x0 input: ") + (drewZero ? "drew a frame" : "refused"));
+        result->Note(Verdict::Pass, std::string("0x0 input: ") + (drewZero ? "drew a frame" : "refused"));
         std::vector<float> rgba;
         if (drewZero && instance->ReadOutputFloats(&rgba, &error) &&
             std::any_of(rgba.begin(), rgba.end(), [](float v) { return !std::isfinite(v); })) {
-            result.Note(Verdict::Fail, "the frame drawn from a 0x0 input holds NaN or infinite values");
+            result->Note(Verdict::Fail, "the frame drawn from a 0x0 input holds NaN or infinite values");
         }
         host::ReleaseInputTexture(&zeroSized);
     }
     if (!ProcessDemoFrames(*instance, 0, 2, &error))
-        result.Note(Verdict::Fail, "a normal frame afterwards failed: " + error);
+        result->Note(Verdict::Fail, "a normal frame afterwards failed: " + error);
     std::string releaseError;
-    if (!instance->Release(&releaseError)) result.Note(Verdict::Fail, releaseError);
-    NoteViolations(instance->ContractViolations(), &result);
-    return result;
+    if (!instance->Release(&releaseError)) result->Note(Verdict::Fail, releaseError);
+    NoteViolations(instance->ContractViolations(), result);
+    return;
 }
 
-CheckResult CheckOutputColour(const ValidationTarget& target) {
-    CheckResult result{"output", "output is valid premultiplied colour without NaN", Verdict::Pass, {}};
+void CheckOutputColour(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kWidth, kHeight, &error);
     if (!instance) {
-        result.Note(Verdict::Fail, error);
-        return result;
+        result->Note(Verdict::Fail, error);
+        return;
     }
     std::size_t notFinite = 0, colourAboveAlpha = 0, outside = 0;
     std::vector<float> rgba;
     for (int frame = 0; frame < kFrames; ++frame) {
         if (!ProcessDemoFrames(*instance, frame, 1, &error) || !instance->ReadOutputFloats(&rgba, &error)) {
-            result.Note(Verdict::Fail, "frame " + std::to_string(frame) + ": " + error);
+            result->Note(Verdict::Fail, "frame " + std::to_string(frame) + ": " + error);
             break;
         }
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
@@ -168,26 +160,24 @@ CheckResult CheckOutputColour(const ValidationTarget& target) {
         }
     }
     std::string releaseError;
-    if (!instance->Release(&releaseError)) result.Note(Verdict::Fail, releaseError);
+    if (!instance->Release(&releaseError)) result->Note(Verdict::Fail, releaseError);
     const std::string frames = " over " + std::to_string(kFrames) + " frames";
     if (notFinite)
-        result.Note(Verdict::Fail, std::to_string(notFinite) + " pixels hold NaN or infinity" + frames);
+        result->Note(Verdict::Fail, std::to_string(notFinite) + " pixels hold NaN or infinity" + frames);
     if (colourAboveAlpha) {
-        result.Note(Verdict::Fail, std::to_string(colourAboveAlpha) +
-                                       " pixels have colour above their alpha (not premultiplied)" + frames);
+        result->Note(Verdict::Fail, std::to_string(colourAboveAlpha) +
+                                        " pixels have colour above their alpha (not premultiplied)" + frames);
     }
     if (outside) {
-        result.Note(Verdict::Warn, std::to_string(outside) +
-                                       " pixels hold values outside 0..1, which 8-bit hosts clip" + frames);
+        result->Note(Verdict::Warn, std::to_string(outside) +
+                                        " pixels hold values outside 0..1, which 8-bit hosts clip" + frames);
     }
-    if (result.evidence.empty())
-        result.Note(Verdict::Pass, "every pixel finite, in 0..1 and colour <= alpha" + frames);
-    return result;
+    if (result->evidence.empty())
+        result->Note(Verdict::Pass, "every pixel finite, in 0..1 and colour <= alpha" + frames);
+    return;
 }
 
-CheckResult CheckGLObjects(const ValidationTarget& target) {
-    CheckResult result{
-        "gl-objects", "repeated instantiate and de-instantiate leave no GL objects alive", Verdict::Pass, {}};
+void CheckGLObjects(const ValidationTarget& target, CheckResult* result) {
     const auto cycle = [&target](std::string* error) {
         auto instance = NewCheckedInstance(target, kWidth, kHeight, error);
         if (!instance) return false;
@@ -197,26 +187,26 @@ CheckResult CheckGLObjects(const ValidationTarget& target) {
     std::string error;
     // The first cycle may make objects a plug-in keeps for the whole process on purpose.
     if (!cycle(&error)) {
-        result.Note(Verdict::Fail, error);
-        return result;
+        result->Note(Verdict::Fail, error);
+        return;
     }
     target.context->MakeCurrent();
     const host::GLObjectCount before = host::CountLiveGLObjects(kHighestName);
     for (int i = 0; i < kCycles; ++i) {
         if (!cycle(&error)) {
-            result.Note(Verdict::Fail, "cycle " + std::to_string(i + 1) + ": " + error);
-            return result;
+            result->Note(Verdict::Fail, "cycle " + std::to_string(i + 1) + ": " + error);
+            return;
         }
     }
     target.context->MakeCurrent();
     const host::GLObjectCount after = host::CountLiveGLObjects(kHighestName);
     for (const std::string& growth : host::GLObjectGrowth(before, after))
-        result.Note(Verdict::Fail, growth + " after " + std::to_string(kCycles) + " more cycles");
-    if (result.evidence.empty()) {
-        result.Note(Verdict::Pass, "live GL objects unchanged over " + std::to_string(kCycles) +
-                                       " cycles of instantiate, 2 frames, de-instantiate");
+        result->Note(Verdict::Fail, growth + " after " + std::to_string(kCycles) + " more cycles");
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, "live GL objects unchanged over " + std::to_string(kCycles) +
+                                        " cycles of instantiate, 2 frames, de-instantiate");
     }
-    return result;
+    return;
 }
 
 }  // namespace ffhost

@@ -7,11 +7,11 @@
 
 namespace ffhost {
 
-CheckResult CheckLifecycle(const ValidationTarget& target);
-CheckResult CheckGLErrors(const ValidationTarget& target);
-CheckResult CheckTwoInstances(const ValidationTarget& target);
-CheckResult CheckMissingInput(const ValidationTarget& target);
-CheckResult CheckOutputColour(const ValidationTarget& target);
-CheckResult CheckGLObjects(const ValidationTarget& target);
+void CheckLifecycle(const ValidationTarget& target, CheckResult* result);
+void CheckGLErrors(const ValidationTarget& target, CheckResult* result);
+void CheckTwoInstances(const ValidationTarget& target, CheckResult* result);
+void CheckMissingInput(const ValidationTarget& target, CheckResult* result);
+void CheckOutputColour(const ValidationTarget& target, CheckResult* result);
+void CheckGLObjects(const ValidationTarget& target, CheckResult* result);
 
 }  // namespace ffhost

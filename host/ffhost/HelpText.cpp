@@ -27,15 +27,19 @@ examples:
   ffhost validate OrvFumaroleon.so
 
 exit codes: 0 success, 1 the run failed (validate: a check failed), 2 the command line needs
-fixing, 130 interrupted (Ctrl-C).
+fixing, 3 the plug-in crashed (the line before names the FFGL call and the frame), 130
+interrupted (Ctrl-C).
 )";
 
-const char* const kInfo = R"(ffhost info PLUGIN [--json]
+const char* const kInfo = R"(ffhost info PLUGIN [--json] [--thumbnail FILE.png]
 
-Prints the plug-in's identifier, name, type, API and plug-in versions, and every parameter:
-index, internal and display name, type, default, range and option labels with their values.
+Prints the plug-in's identifier, name, type, API and plug-in versions, short name (code 33), the
+inputs it takes (code 10) and whether it has a thumbnail (code 42), and every parameter: index,
+internal and display name, type, default, what it shows (code 7), range and option labels with
+their values.
 
-  --json    the same as one JSON object, for scripts
+  --json                the same as one JSON object, for scripts
+  --thumbnail FILE.png  write the plug-in's thumbnail (exit 1 when it has none)
 )";
 
 const char* const kRender = R"(ffhost render PLUGIN [options]
@@ -53,6 +57,8 @@ input (--input, default demo):
   folder/              every .png in the folder, in natural order (2 before 10)
   frames/%04d.png      a numbered sequence, starting at 0 or 1 (only %d and %0Nd number frames)
   clip.mp4             a video, decoded by ffmpeg (.mp4 .mov .mkv .webm .avi .m4v .gif .mpg .mpeg)
+  --input2 INPUT       a mixer's second input, of the same kinds (default: demo). A source
+                       takes no input; --input then only sets the size and length
 
 output:
   --output, -o folder/ numbered PNG frames with alpha (default: ffhost-frames/)
@@ -68,6 +74,7 @@ output:
   --overwrite, -y      replace outputs that exist; a frame folder or pattern loses its old frames
   --no-overwrite, -n   never replace an output (without either, an existing output is refused)
   A missing output folder is created when its parent exists; ffhost makes no chain of folders.
+  A render that fails removes the folders it made.
 
 frames and time:
   --size, -s WxH       frame size (default: the input's size; 960x540 for the demo)
@@ -87,7 +94,8 @@ parameters:
                        --param "Render Scale=50%", --param "Mask Source=Alpha")
 
 progress:
-  --quiet, -q          print nothing but errors
+  --quiet, -q          print nothing but errors; the plug-in's log callback lines are dropped
+                       too (what the plug-in prints itself still shows)
   Ctrl-C stops at the end of the frame, finishes the video with the frames written and exits
   with 130.
 )";
@@ -115,22 +123,27 @@ instantiation is timed compiling.
   --json               the figures as one JSON object
 )";
 
-const char* const kValidate = R"(ffhost validate PLUGIN [--json]
+const char* const kValidate = R"(ffhost validate PLUGIN [--json] [--timeout SECONDS]
 
 Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect: identity and
 info structures; every parameter's type, default, range, option entries and display name (code
-51 writes at most maxToWrite bytes); code 7 text inside its 16 bytes; NaN, infinite and
-out-of-range values refused or clamped; unknown codes and missing instances answered with
-failure; instantiate, frames, resize and de-instantiate leaving the GL state as the host set it;
-two instances at once; a frame with no input or a zero-sized input; output that is valid
-premultiplied colour without NaN; no GL error left behind; no growth of live GL objects over
-repeated instantiate and de-instantiate.
+51 writes at most maxToWrite bytes); code 7 text inside its 16 bytes; in-range values read back
+as set, NaN, infinite and out-of-range values refused or clamped (a warning when not); event
+parameters pressed, their events (code 46) read, and no option left outside its options; GL
+functions loaded by the plug-in itself, not lent by the host; instantiate, frames, resize and
+de-instantiate leaving the GL state as the host set it; no GL error left behind; two instances
+at once; a frame with no input or a zero-sized input; output that is valid premultiplied colour
+without NaN; no growth of live GL objects over repeated instantiate and de-instantiate; unknown
+codes and calls without an instance answered with failure; null inputs (a warning at most).
 
-Each check reports PASS, WARN or FAIL with the evidence.
+Each check runs in a process of its own: a crash, an abort or a hang is that check's FAIL (WARN
+for the null inputs), naming the FFGL call and the frame, and the other checks still run. Each
+check reports PASS, WARN or FAIL with the evidence.
 
-  --json    the report as one JSON object
+  --json               the report as one JSON object, always whole
+  --timeout SECONDS    how long one check may take before it counts as hung (default 120)
 
-exit codes: 0 every check passed (warnings allowed), 1 a check failed or the plug-in could not be
+exit codes: 0 no check failed (warnings allowed), 1 a check failed or the plug-in could not be
 loaded, 2 the command line needs fixing.
 )";
 

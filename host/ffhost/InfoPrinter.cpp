@@ -50,6 +50,22 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
     return length;
 }
 
+std::string InputsText(const host::PluginInfo& info) {
+    const std::uint32_t sent = info.InputCount();
+    std::string text = sent == 0 ? "none" : std::to_string(sent);
+    if (info.minimumInputs < 0 && info.maximumInputs < 0)
+        return text + " (code 10 does not say; by the plug-in's type)";
+    const auto said = [](int count) { return count < 0 ? std::string("not said") : std::to_string(count); };
+    return text + " (code 10: minimum " + said(info.minimumInputs) + ", maximum " + said(info.maximumInputs) +
+           ")";
+}
+
+std::string JsonCount(int count) { return count < 0 ? "null" : std::to_string(count); }
+
+std::string ShownText(const InfoExtras& extras, std::size_t index) {
+    return index < extras.displayTexts.size() ? extras.displayTexts[index] : std::string();
+}
+
 }  // namespace
 
 std::string PluginTypeName(FFUInt32 type) {
@@ -84,36 +100,49 @@ std::string ParameterTypeName(FFUInt32 type) {
     }
 }
 
-std::string InfoText(const host::PluginInfo& info,
-                     const std::vector<host::ParameterDescription>& parameters) {
+std::string InfoText(const host::PluginInfo& info, const std::vector<host::ParameterDescription>& parameters,
+                     const InfoExtras& extras) {
     std::string text = info.name + " (ID " + info.uniqueId + ")\n";
     text += "  type " + PluginTypeName(info.type) + ", FFGL API " + std::to_string(info.apiMajor) + "." +
             std::to_string(info.apiMinor) + ", plug-in version " + std::to_string(info.pluginMajor) + "." +
             std::to_string(info.pluginMinor) + "\n";
     if (!info.description.empty()) text += "  description: " + info.description + "\n";
     if (!info.about.empty()) text += "  about: " + info.about + "\n";
+    if (!info.shortName.empty()) text += "  short name: " + info.shortName + "\n";
+    text += "  inputs: " + InputsText(info) + "\n";
+    text += "  thumbnail: " +
+            (extras.thumbnailWidth
+                 ? std::to_string(extras.thumbnailWidth) + "x" + std::to_string(extras.thumbnailHeight) +
+                       " (--thumbnail FILE.png writes it)"
+                 : std::string("none")) +
+            "\n";
     text +=
         std::to_string(parameters.size()) + (parameters.size() == 1 ? " parameter" : " parameters") + "\n";
-    std::size_t nameWidth = 14, displayWidth = 14, defaultWidth = 9;
-    for (const auto& p : parameters) {
+    std::size_t nameWidth = 14, displayWidth = 14, defaultWidth = 9, shownWidth = 7;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const auto& p = parameters[i];
         nameWidth = std::max(nameWidth, p.internalName.size() + 2);
         displayWidth = std::max(displayWidth, p.displayName.size() + 2);
         defaultWidth = std::max(defaultWidth, DefaultText(p).size() + 2);
+        shownWidth = std::max(shownWidth, ShownText(extras, i).size() + 2);
     }
     text += "  " + Padded("#", 4) + Padded("name", nameWidth) + Padded("display name", displayWidth) +
-            Padded("type", 12) + Padded("default", defaultWidth) + "range or options\n";
-    for (const auto& p : parameters) {
+            Padded("type", 12) + Padded("default", defaultWidth) + Padded("shows", shownWidth) +
+            "range or options\n";
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const auto& p = parameters[i];
         std::string line = "  " + Padded(std::to_string(p.index), 4) + Padded(p.internalName, nameWidth) +
                            Padded(p.displayName, displayWidth) + Padded(ParameterTypeName(p.type), 12) +
-                           Padded(DefaultText(p), defaultWidth) + RangeText(p);
+                           Padded(DefaultText(p), defaultWidth) + Padded(ShownText(extras, i), shownWidth) +
+                           RangeText(p);
         line.erase(line.find_last_not_of(' ') + 1);
         text += line + "\n";
     }
     return text;
 }
 
-std::string InfoJson(const host::PluginInfo& info,
-                     const std::vector<host::ParameterDescription>& parameters) {
+std::string InfoJson(const host::PluginInfo& info, const std::vector<host::ParameterDescription>& parameters,
+                     const InfoExtras& extras) {
     std::string json = "{\n";
     json += "  \"id\": " + JsonString(info.uniqueId) + ",\n";
     json += "  \"name\": " + JsonString(info.name) + ",\n";
@@ -124,6 +153,15 @@ std::string InfoJson(const host::PluginInfo& info,
             JsonString(std::to_string(info.pluginMajor) + "." + std::to_string(info.pluginMinor)) + ",\n";
     json += "  \"description\": " + JsonString(info.description) + ",\n";
     json += "  \"about\": " + JsonString(info.about) + ",\n";
+    json += "  \"shortName\": " + JsonString(info.shortName) + ",\n";
+    json += "  \"inputs\": {\"minimum\": " + JsonCount(info.minimumInputs) +
+            ", \"maximum\": " + JsonCount(info.maximumInputs) +
+            ", \"sent\": " + std::to_string(info.InputCount()) + "},\n";
+    json += "  \"thumbnail\": " +
+            (extras.thumbnailWidth ? "{\"width\": " + std::to_string(extras.thumbnailWidth) +
+                                         ", \"height\": " + std::to_string(extras.thumbnailHeight) + "}"
+                                   : std::string("null")) +
+            ",\n";
     json += "  \"parameters\": [";
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const auto& p = parameters[i];
@@ -132,6 +170,8 @@ std::string InfoJson(const host::PluginInfo& info,
                 ", \"displayName\": " + JsonString(p.displayName) +
                 ", \"type\": " + JsonString(ParameterTypeName(p.type)) +
                 ", \"typeCode\": " + std::to_string(p.type);
+        if (i < extras.displayTexts.size())
+            json += ", \"displayText\": " + JsonString(extras.displayTexts[i]);
         if (p.IsText()) {
             json += ", \"default\": " + JsonString(p.defaultText);
         } else {

@@ -44,4 +44,8 @@ std::string FormatNumber(double value) {
     return text;
 }
 
+std::string Counted(std::size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace ffhost

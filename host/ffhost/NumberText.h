@@ -1,6 +1,7 @@
 // Numbers as users type them and as ffhost prints them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ffhost {
@@ -14,5 +15,8 @@ bool ParseInteger(const std::string& text, int* value);
 
 // The shortest text that reads back as the same float: 0.99, 120, 0.35.
 std::string FormatNumber(double value);
+
+// "1 parameter", "3 parameters": a count and a noun made plural with an s when needed.
+std::string Counted(std::size_t count, const std::string& noun);
 
 }  // namespace ffhost

@@ -225,10 +225,12 @@ void Player::DrawFrame() {
     const host::FrameTiming timing = TimingOfFrame(frame, fps_, options_.bpm);
     if (sectionsOn_) sections_.StartFrame();
     std::string error;
-    FrameOutcome outcome = step_->Draw(*input_, *build_.instance, frame - inputOrigin_, timing, &error);
+    FrameOutcome outcome =
+        step_->Draw(*input_, nullptr, *build_.instance, frame - inputOrigin_, timing, &error);
     if (outcome == FrameOutcome::InputEnded && frame > inputOrigin_) {
         // A clip or sequence loops: its first frame follows its last.
-        if (RestartInput(frame, &error)) outcome = step_->Draw(*input_, *build_.instance, 0, timing, &error);
+        if (RestartInput(frame, &error))
+            outcome = step_->Draw(*input_, nullptr, *build_.instance, 0, timing, &error);
     }
     if (outcome != FrameOutcome::Drawn) {
         if (error != status_) Report(error.empty() ? "the input gave no frames" : error);

@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
 #include "FFGLValues.h"
 #include "InfoPrinter.h"
 #include "NumberText.h"
+#include "PluginInstance.h"
 
 namespace ffhost {
 namespace {
@@ -65,12 +67,8 @@ void CheckInfoRecord(const PluginInfoStruct& info, CheckResult* result) {
     if (!printableId) result->Note(Verdict::Fail, "the unique ID is not 4 printable characters");
     const char* name = info.PluginName;
     const std::size_t length = host::TextFromPlugin(name, sizeof info.PluginName).size();
+    // A name of all 16 bytes has no terminating zero, as the interface allows.
     if (length == 0) result->Note(Verdict::Fail, "the name is empty");
-    if (length == sizeof info.PluginName) {
-        result->Note(Verdict::Warn,
-                     "the name fills all 16 bytes with no terminating zero; hosts that read it as "
-                     "text run past it");
-    }
     if (info.PluginType > ff::TypeMixer)
         result->Note(Verdict::Fail,
                      "plug-in type " + std::to_string(info.PluginType) + " is none of 0, 1, 2");
@@ -154,64 +152,96 @@ FFMixed SetRaw(const host::PluginInstance& instance, FFUInt32 index, float value
     return instance.Call(ff::SetParameter, host::MixedPointer(&change));
 }
 
+float HeldValue(const host::PluginInstance& instance, FFUInt32 index) {
+    return host::FloatOf(instance.Call(ff::GetParameter, host::MixedUInt(index)));
+}
+
+// Values a host may send: an option's elements, a switch's two states, a range's ends and middle.
+std::vector<float> GoodValues(const host::ParameterDescription& p) {
+    if (p.type == ff::TypeOption) {
+        std::vector<float> values;
+        for (const host::ParameterOption& option : p.options) values.push_back(option.value);
+        return values;
+    }
+    if (p.type == ff::TypeBoolean) return {0.0f, 1.0f};
+    if (p.type == ff::TypeInteger) return {p.minimum, std::round((p.minimum + p.maximum) / 2), p.maximum};
+    return {p.minimum, p.minimum + (p.maximum - p.minimum) / 2, p.maximum};
+}
+
+bool SameValue(const host::ParameterDescription& p, float held, float set) {
+    const float slack = 1e-4f * std::max(1.0f, p.maximum - p.minimum);
+    return std::isfinite(held) && std::abs(held - set) <= slack;
+}
+
+bool IsAnOption(const host::ParameterDescription& p, float value) {
+    return std::any_of(p.options.begin(), p.options.end(), [&](const host::ParameterOption& option) {
+        return SameValue(p, value, option.value);
+    });
+}
+
+// Every option parameter whose value is none of its options, one line each.
+void NoteEscapedOptions(const host::PluginInstance& instance, const std::string& when, CheckResult* result) {
+    for (const host::ParameterDescription& p : instance.Parameters()) {
+        if (p.type != ff::TypeOption || p.options.empty()) continue;
+        const float held = HeldValue(instance, p.index);
+        if (IsAnOption(p, held)) continue;
+        const auto [low, high] = ValidSpan(p);
+        result->Note(Verdict::Fail, when + ": option " + Named(p) + " holds " + Shown(held) +
+                                        ", none of its options (" + Shown(low) + " .. " + Shown(high) + ")");
+    }
+}
+
 }  // namespace
 
-CheckResult CheckIdentity(const ValidationTarget& target) {
-    CheckResult result{"identity", "identity and info structures (codes 0, 13, 34)", Verdict::Pass, {}};
+void CheckIdentity(const ValidationTarget& target, CheckResult* result) {
     const auto* info = static_cast<const PluginInfoStruct*>(
         host::PointerOf(target.plugin->Call(ff::GetInfo, host::MixedUInt(0), nullptr)));
     if (!info) {
-        result.Note(Verdict::Fail, "code 0 returned no information record");
-        return result;
+        result->Note(Verdict::Fail, "code 0 returned no information record");
+        return;
     }
-    CheckInfoRecord(*info, &result);
+    CheckInfoRecord(*info, result);
     const host::PluginInfo& read = target.plugin->Info();
     if (!host::PointerOf(target.plugin->Call(ff::GetExtendedInfo, host::MixedUInt(0), nullptr)))
-        result.Note(Verdict::Warn, "code 13 returned no extended information");
-    if (result.evidence.empty()) {
-        result.Note(Verdict::Pass, "'" + read.name + "', ID " + read.uniqueId + ", " +
-                                       PluginTypeName(read.type) + ", FFGL API " +
-                                       std::to_string(read.apiMajor) + "." + std::to_string(read.apiMinor) +
-                                       ", version " + std::to_string(read.pluginMajor) + "." +
-                                       std::to_string(read.pluginMinor));
+        result->Note(Verdict::Warn, "code 13 returned no extended information");
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, "'" + read.name + "', ID " + read.uniqueId + ", " +
+                                        PluginTypeName(read.type) + ", FFGL API " +
+                                        std::to_string(read.apiMajor) + "." + std::to_string(read.apiMinor) +
+                                        ", version " + std::to_string(read.pluginMajor) + "." +
+                                        std::to_string(read.pluginMinor));
     }
-    return result;
+    return;
 }
 
-CheckResult CheckParameters(const ValidationTarget& target) {
-    CheckResult result{
-        "parameters",
-        "parameter metadata: types, defaults in range, option elements, display names (code 51)",
-        Verdict::Pass,
-        {}};
+void CheckParameters(const ValidationTarget& target, CheckResult* result) {
     const auto& parameters = target.plugin->Parameters();
-    for (const host::ParameterDescription& parameter : parameters) CheckParameterMetadata(parameter, &result);
+    for (const host::ParameterDescription& parameter : parameters) CheckParameterMetadata(parameter, result);
     std::string error;
     auto instance = NewCheckedInstance(target, kSide, kSide, &error);
     if (!instance) {
-        result.Note(Verdict::Warn, "display names not checked: " + error);
-        return result;
+        result->Note(Verdict::Warn, "display names not checked: " + error);
+        return;
     }
     for (const host::ParameterDescription& parameter : parameters) {
         const std::string overrun = DisplayNameOverrun(*instance, parameter.index);
-        if (!overrun.empty()) result.Note(Verdict::Fail, Named(parameter) + ": " + overrun);
+        if (!overrun.empty()) result->Note(Verdict::Fail, Named(parameter) + ": " + overrun);
     }
     instance->Release(&error);
-    if (result.evidence.empty()) {
-        result.Note(Verdict::Pass, std::to_string(parameters.size()) +
-                                       " parameters: known types, defaults inside their ranges, named "
-                                       "option elements, display names within maxToWrite");
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, Counted(parameters.size(), "parameter") +
+                                        ": known types, defaults inside their ranges, named "
+                                        "option elements, display names within maxToWrite");
     }
-    return result;
+    return;
 }
 
-CheckResult CheckDisplayText(const ValidationTarget& target) {
-    CheckResult result{"display-text", "code 7 display text inside its 16-byte buffer", Verdict::Pass, {}};
+void CheckDisplayText(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kSide, kSide, &error);
     if (!instance) {
-        result.Note(Verdict::Fail, error);
-        return result;
+        result->Note(Verdict::Fail, error);
+        return;
     }
     std::vector<std::string> unanswered;
     for (const host::ParameterDescription& parameter : instance->Parameters()) {
@@ -223,63 +253,112 @@ CheckResult CheckDisplayText(const ValidationTarget& target) {
             continue;
         }
         if (host::TextFromPlugin(text, kDisplayTextBytes).size() == kDisplayTextBytes)
-            result.Note(Verdict::Fail, Named(parameter) + ": no terminating zero within 16 bytes");
+            result->Note(Verdict::Fail, Named(parameter) + ": no terminating zero within 16 bytes");
     }
     instance->Release(&error);
     if (!unanswered.empty()) {
         std::string names;
         for (const std::string& name : unanswered) names += (names.empty() ? "" : ", ") + name;
-        result.Note(Verdict::Warn, "code 7 answers nothing for " + names);
+        result->Note(Verdict::Warn, "code 7 answers nothing for " + names);
     }
-    if (result.evidence.empty())
-        result.Note(Verdict::Pass, "every number parameter's text ends within 16 bytes");
-    return result;
+    if (result->evidence.empty())
+        result->Note(Verdict::Pass, "every number parameter's text ends within 16 bytes");
+    return;
 }
 
-CheckResult CheckValues(const ValidationTarget& target) {
-    CheckResult result{
-        "values", "NaN, infinite and out-of-range values refused or clamped", Verdict::Pass, {}};
+void CheckValues(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kSide, kSide, &error);
     if (!instance) {
-        result.Note(Verdict::Fail, error);
-        return result;
+        result->Note(Verdict::Fail, error);
+        return;
     }
-    int tried = 0;
+    int readBack = 0, tried = 0;
     for (const host::ParameterDescription& parameter : instance->Parameters()) {
-        if (!HoldsNumber(parameter)) continue;
+        if (!HoldsNumber(parameter) || parameter.type == ff::TypeEvent) continue;
+        for (float value : GoodValues(parameter)) {
+            ++readBack;
+            const bool taken = host::Succeeded(SetRaw(*instance, parameter.index, value));
+            const float held = HeldValue(*instance, parameter.index);
+            if (!SameValue(parameter, held, value)) {
+                result->Note(Verdict::Fail, Named(parameter) + ": after setting " + Shown(value) + " (" +
+                                                (taken ? "accepted" : "refused") +
+                                                "), inside its range, it holds " + Shown(held));
+            }
+        }
         for (float bad : BadValues(parameter)) {
             ++tried;
             const bool taken = host::Succeeded(SetRaw(*instance, parameter.index, bad));
-            const float held =
-                host::FloatOf(instance->Call(ff::GetParameter, host::MixedUInt(parameter.index)));
+            const float held = HeldValue(*instance, parameter.index);
             if (!Acceptable(parameter, held)) {
-                result.Note(Verdict::Fail, Named(parameter) + ": after setting " + Shown(bad) + " (" +
-                                               (taken ? "accepted" : "refused") + ") it holds " +
-                                               Shown(held));
+                // FFGL asks no plug-in to clamp, and hosts send values from the range they were given.
+                result->Note(Verdict::Warn,
+                             Named(parameter) + ": after setting " + Shown(bad) + " (" +
+                                 (taken ? "accepted" : "refused") + ") it holds " + Shown(held) +
+                                 "; hosts send values inside the range, but a plug-in that keeps "
+                                 "such a value may draw garbage");
             }
         }
         SetRaw(*instance, parameter.index, parameter.defaultValue);
     }
     instance->Release(&error);
-    if (result.evidence.empty()) {
-        result.Note(Verdict::Pass, std::to_string(tried) +
-                                       " bad values (NaN, +inf, -inf, far above and below the range): each "
-                                       "refused or clamped into the range");
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, Counted(readBack, "value") + " inside the ranges read back as set; " +
+                                        Counted(tried, "bad value") +
+                                        " (NaN, +inf, -inf, far above and below the range) each refused or "
+                                        "clamped into the range");
     }
-    return result;
 }
 
-CheckResult CheckBadCalls(const ValidationTarget& target) {
-    CheckResult result{"bad-calls",
-                       "unknown codes, missing instances and null inputs answered with FF_FAIL",
-                       Verdict::Pass,
-                       {}};
+void CheckEvents(const ValidationTarget& target, CheckResult* result) {
+    std::string error;
+    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
+    if (!instance) {
+        result->Note(Verdict::Fail, error);
+        return;
+    }
+    const auto& parameters = instance->Parameters();
+    int presses = 0;
+    std::size_t events = 0;
+    std::vector<ParamEventStruct> collected;
+    const auto collect = [&](const std::string& when) {
+        if (!instance->CollectParameterEvents(&collected, &error)) {
+            result->Note(Verdict::Fail, when + ": " + error);
+            return;
+        }
+        events += collected.size();
+        for (const ParamEventStruct& event : collected) {
+            if (event.ParameterNumber >= parameters.size()) {
+                result->Note(Verdict::Fail, when + ": code 46 raised an event for parameter " +
+                                                std::to_string(event.ParameterNumber) +
+                                                ", which does not exist");
+            }
+        }
+        NoteEscapedOptions(*instance, when, result);
+    };
+    collect("before any change");
+    for (const host::ParameterDescription& parameter : parameters) {
+        if (parameter.type != ff::TypeEvent) continue;
+        ++presses;
+        SetRaw(*instance, parameter.index, 1.0f);
+        collect("after pressing " + Named(parameter));
+        SetRaw(*instance, parameter.index, 0.0f);
+        collect("after releasing " + Named(parameter));
+    }
+    instance->Release(&error);
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, Counted(presses, "event parameter") + " pressed and released, " +
+                                        Counted(events, "parameter event") +
+                                        " read (code 46); every option parameter holds one of its options");
+    }
+}
+
+void CheckBadCalls(const ValidationTarget& target, CheckResult* result) {
     const host::LoadedPlugin& plugin = *target.plugin;
-    const auto expectFail = [&result](const std::string& what, FFMixed answer) {
+    const auto expectFail = [result](const std::string& what, FFMixed answer) {
         if (answer.UIntValue != FF_FAIL) {
-            result.Note(Verdict::Fail,
-                        what + " answered " + std::to_string(answer.UIntValue) + ", not FF_FAIL");
+            result->Note(Verdict::Fail,
+                         what + " answered " + std::to_string(answer.UIntValue) + ", not FF_FAIL");
         }
     };
     const FFUInt32 unknownCodes[] = {1, 3, 11, 12, 14, 52, 99, 1000, 0x7FFFFFFFu};
@@ -307,27 +386,60 @@ CheckResult CheckBadCalls(const ValidationTarget& target) {
     for (const auto& [code, input] : withoutInstance)
         expectFail(std::string(host::FunctionCodeName(code)) + " without an instance",
                    plugin.Call(code, input, nullptr));
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, Counted(std::size(unknownCodes), "unknown code") + " and " +
+                                        Counted(std::size(withoutInstance), "instance code") +
+                                        " without an instance: all FF_FAIL");
+    }
+}
 
+void CheckNullInputs(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kSide, kSide, &error);
     if (!instance) {
-        result.Note(Verdict::Fail, "null inputs not checked: " + error);
-        return result;
+        result->Note(Verdict::Fail, "null inputs not checked: " + error);
+        return;
     }
-    for (FFUInt32 code : {ff::SetParameter, ff::ProcessOpenGL, ff::SetTime, ff::Resize, ff::SetBeatInfo,
-                          ff::GetParameterEvents, ff::GetParameterDisplayName}) {
-        expectFail(std::string(host::FunctionCodeName(code)) + " with a null input",
-                   instance->Call(code, host::MixedPointer(nullptr)));
-    }
-    expectFail(std::string(host::FunctionCodeName(ff::GetRange)) + " with a null input",
-               plugin.Call(ff::GetRange, host::MixedPointer(nullptr), nullptr));
+    // Hosts never send a null pointer where a structure belongs, so an answer other than FF_FAIL
+    // is only worth knowing about.
+    const auto expectFail = [result](FFUInt32 code, FFMixed answer) {
+        if (answer.UIntValue != FF_FAIL) {
+            result->Note(Verdict::Warn, std::string(host::FunctionCodeName(code)) +
+                                            " with a null input answered " +
+                                            std::to_string(answer.UIntValue) + ", not FF_FAIL");
+        }
+    };
+    const FFUInt32 codes[] = {
+        ff::SetParameter,       ff::ProcessOpenGL,          ff::SetTime, ff::Resize, ff::SetBeatInfo,
+        ff::GetParameterEvents, ff::GetParameterDisplayName};
+    for (FFUInt32 code : codes) expectFail(code, instance->Call(code, host::MixedPointer(nullptr)));
+    expectFail(ff::GetRange, target.plugin->Call(ff::GetRange, host::MixedPointer(nullptr), nullptr));
     instance->Release(&error);
-    if (result.evidence.empty()) {
-        result.Note(Verdict::Pass,
-                    "9 unknown codes, 9 instance codes without an instance and 8 null inputs: "
-                    "all FF_FAIL");
+    if (result->evidence.empty())
+        result->Note(Verdict::Pass, Counted(std::size(codes) + 1, "null input") + ": all FF_FAIL");
+}
+
+void CheckGlewLoading(const ValidationTarget& target, CheckResult* result) {
+    if (!target.bareContext) {
+        result->Note(Verdict::Fail, "no OpenGL context");
+        return;
     }
-    return result;
+    // The host has loaded no GL function here: a plug-in that relies on the host's GLEW calls a
+    // null pointer, which ends this check as a crash in code 18.
+    const FFGLViewportStruct viewport{0, 0, kSide, kSide};
+    const FFMixed made = target.plugin->Call(ff::InstantiateGL, host::MixedPointer(&viewport), nullptr);
+    const FFInstanceID instance = const_cast<void*>(host::PointerOf(made));
+    if (!instance) {
+        result->Note(Verdict::Fail,
+                     "code 18 (instantiate GL) failed in a process where the host had not "
+                     "loaded GL functions for the plug-in; load them in the plug-in itself "
+                     "(glewInit on every platform)");
+        return;
+    }
+    target.plugin->Call(ff::DeinstantiateGL, host::MixedUInt(0), instance);
+    result->Note(Verdict::Pass,
+                 "codes 18 and 19 work in a process where the host loaded no GL functions: "
+                 "the plug-in loads its own");
 }
 
 }  // namespace ffhost

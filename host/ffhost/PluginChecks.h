@@ -1,16 +1,22 @@
-// The checks of `ffhost validate` on what a plug-in answers about itself and how it takes bad
+// The checks of `ffhost validate` on what a plug-in answers about itself and how it takes its
 // input: identity and info structures, parameter metadata and display names, code 7 texts,
-// values that are not numbers or out of range, unknown codes, missing instances and null inputs.
+// values read back and values that are not numbers or out of range, event parameters and the
+// options they change, unknown codes, missing instances, null inputs, and GL functions loaded by
+// the plug-in itself.
 #pragma once
 
 #include "ValidationTarget.h"
 
 namespace ffhost {
 
-CheckResult CheckIdentity(const ValidationTarget& target);
-CheckResult CheckParameters(const ValidationTarget& target);
-CheckResult CheckDisplayText(const ValidationTarget& target);
-CheckResult CheckValues(const ValidationTarget& target);
-CheckResult CheckBadCalls(const ValidationTarget& target);
+void CheckIdentity(const ValidationTarget& target, CheckResult* result);
+void CheckParameters(const ValidationTarget& target, CheckResult* result);
+void CheckDisplayText(const ValidationTarget& target, CheckResult* result);
+void CheckValues(const ValidationTarget& target, CheckResult* result);
+void CheckEvents(const ValidationTarget& target, CheckResult* result);
+void CheckBadCalls(const ValidationTarget& target, CheckResult* result);
+void CheckNullInputs(const ValidationTarget& target, CheckResult* result);
+// Runs where the host loaded no GL functions (target.bareContext): instantiates and releases.
+void CheckGlewLoading(const ValidationTarget& target, CheckResult* result);
 
 }  // namespace ffhost

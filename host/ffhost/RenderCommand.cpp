@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -112,6 +113,7 @@ struct RenderSession {
     RenderPlan plan;
     host::PluginInstance& instance;
     InputSource& input;
+    InputSource* secondInput;  // a mixer's, else null
     OutputSink* output;
     ContactSheet* sheet;
     std::FILE* err;
@@ -130,7 +132,8 @@ std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
             break;
         }
         const host::FrameTiming timing = TimingOfFrame(frame, session.plan.fps, session.options.bpm);
-        const FrameOutcome outcome = step.Draw(session.input, session.instance, frame, timing, &error);
+        const FrameOutcome outcome =
+            step.Draw(session.input, session.secondInput, session.instance, frame, timing, &error);
         if (outcome != FrameOutcome::Drawn) {
             progress.Finish();
             if (outcome == FrameOutcome::InputEnded && frame > 0) break;  // a video shorter than it said
@@ -158,6 +161,9 @@ public:
 private:
     std::optional<Failure> Prepare(const std::string& pluginPath);
     std::optional<Failure> OpenOutputs();
+    std::optional<Failure> OpenSecondInput();
+    void DescribeInputs();
+    void RemoveCreatedFolders();
     std::optional<Failure> Finish(const FramesDone& done, double startSeconds);
     void PrintSummary(const FramesDone& done, double seconds) const;
     // A line on the standard error stream, unless the user asked for quiet.
@@ -168,7 +174,9 @@ private:
     std::FILE* err_;
     std::shared_ptr<host::LoadedPlugin> plugin_;
     std::unique_ptr<InputSource> input_;
+    std::unique_ptr<InputSource> secondInput_;
     RenderPlan plan_;
+    std::vector<std::string> createdFolders_;
     std::unique_ptr<host::GLContext> context_;
     std::unique_ptr<host::PluginInstance> instance_;
     std::unique_ptr<OutputSink> output_;
@@ -185,6 +193,7 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     if (!CheckOutputs(options_, &exitCode, &error)) return Failure{exitCode, error};
     if (auto failure = CheckVideoTools(options_)) return failure;
     ChooseClock(options_.realtime);
+    host::LoadedPlugin::QuietLog(options_.quiet);
     plugin_ = host::LoadedPlugin::Load(pluginPath, &error);
     if (!plugin_) return Failure{kExitFailure, error};
     input_ = OpenInput(options_.input, &error);
@@ -197,14 +206,49 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     instance_ = StartInstance(plugin_, context_.get(), plan_.size, &error);
     if (!instance_) return Failure{kExitFailure, error};
     if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
-    Say("input: " + DescribeInput(options_.input, *input_));
-    if (!input_->HasAlpha()) {
+    if (auto failure = OpenSecondInput()) return failure;
+    DescribeInputs();
+    if (instance_->InputCount() > 0 && !input_->HasAlpha()) {
         const std::string hint = OpaqueInputHint(*instance_);
         if (!hint.empty()) notes.push_back(hint);
     }
     for (const std::string& note : notes) Say("note: " + note);
-    if (!input_->Start(plan_.size, &error)) return Failure{kExitFailure, error};
+    if (!input_->Start(plan_.size, &error) || (secondInput_ && !secondInput_->Start(plan_.size, &error)))
+        return Failure{kExitFailure, error};
     return OpenOutputs();
+}
+
+// A mixer takes two inputs: the second from --input2, or the demo.
+std::optional<Failure> Renderer::OpenSecondInput() {
+    if (instance_->InputCount() < 2) return std::nullopt;
+    std::string error;
+    secondInput_ = OpenInput(options_.secondInput.value_or(InputSpec{}), &error);
+    if (!secondInput_) return Failure{kExitFailure, "the second input: " + error};
+    return std::nullopt;
+}
+
+void Renderer::DescribeInputs() {
+    const std::uint32_t count = instance_->InputCount();
+    if (count == 0) {
+        Say("input: none (the plug-in is a source" +
+            std::string(options_.input.kind == InputKind::Demo ? ")"
+                                                               : "; --input only sets size and length)"));
+        return;
+    }
+    Say(std::string(count > 1 ? "input 1: " : "input: ") + DescribeInput(options_.input, *input_));
+    if (!secondInput_) return;
+    Say("input 2: " + DescribeInput(options_.secondInput.value_or(InputSpec{}), *secondInput_) +
+        (options_.secondInput ? "" : " (the default; --input2 gives another)"));
+}
+
+// A render that failed leaves no folder it made behind, nor the frames in it.
+void Renderer::RemoveCreatedFolders() {
+    for (const std::string& folder : createdFolders_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
+        Say("removed the folder '" + folder + "' made for this render");
+    }
+    createdFolders_.clear();
 }
 
 std::optional<Failure> Renderer::OpenOutputs() {
@@ -214,7 +258,10 @@ std::optional<Failure> Renderer::OpenOutputs() {
         output_ =
             OpenOutput(*options_.output, plan_.size, plan_.fps, options_.background, &createdFolder, &error);
         if (!output_) return Failure{kExitFailure, error};
-        if (!createdFolder.empty()) Say("created the folder '" + createdFolder + "'");
+        if (!createdFolder.empty()) {
+            Say("created the folder '" + createdFolder + "'");
+            createdFolders_.push_back(createdFolder);
+        }
     }
     if (!options_.contactSheet.empty()) {
         createdFolder.clear();
@@ -224,7 +271,10 @@ std::optional<Failure> Renderer::OpenOutputs() {
             !PrepareOutputFile(options_.contactSheet, &createdFolder, &error)) {
             return Failure{kExitFailure, error};
         }
-        if (!createdFolder.empty()) Say("created the folder '" + createdFolder + "'");
+        if (!createdFolder.empty()) {
+            Say("created the folder '" + createdFolder + "'");
+            createdFolders_.push_back(createdFolder);
+        }
         sheet_.emplace(std::move(layout), options_.background);
     }
     return std::nullopt;
@@ -270,8 +320,14 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
     FramesDone done;
     const double start = SteadySeconds();
     if (!failure) {
-        RenderSession session{
-            options_, plan_, *instance_, *input_, output_.get(), sheet_ ? &*sheet_ : nullptr, err_};
+        RenderSession session{options_,
+                              plan_,
+                              *instance_,
+                              *input_,
+                              secondInput_.get(),
+                              output_.get(),
+                              sheet_ ? &*sheet_ : nullptr,
+                              err_};
         failure = RunFrames(session, &done);
     }
     // The plug-in's GL objects go before the context does, whatever happened above.
@@ -280,6 +336,10 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
         failure = Failure{kExitFailure, "releasing the plug-in: " + releaseError};
     }
     if (!failure) failure = Finish(done, start);
+    if (failure && failure->code != kExitInterrupted) {
+        output_.reset();
+        RemoveCreatedFolders();
+    }
     return failure;
 }
 

@@ -34,6 +34,9 @@ double ProcessCpuSeconds();
 // The full path of an executable found on the PATH, or empty.
 std::string FindProgram(const std::string& name);
 
+// The full path of the running ffhost itself, or empty.
+std::string OwnExecutablePath();
+
 // While alive, whatever the process writes to its standard output (a plug-in's compile
 // messages, say) goes to standard error, keeping standard output for results such as JSON.
 class StandardOutputToError {
@@ -78,6 +81,10 @@ public:
 
     // Ends the child at once, without letting it complain about a closed pipe, and waits for it.
     void Stop();
+
+    // Ends the child at once without waiting for it: safe while another thread is in Read, which
+    // then sees the pipe close.
+    void Kill();
 
     // Sends the child what Ctrl-C sends (Ctrl-Break on Windows); false when it cannot.
     bool Interrupt();

@@ -81,6 +81,12 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
+std::string OwnExecutablePath() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
 StandardOutputToError::StandardOutputToError() {
     std::fflush(stdout);
     saved_ = dup(STDOUT_FILENO);
@@ -192,6 +198,10 @@ int ChildProcess::Finish() {
 void ChildProcess::Stop() {
     if (!impl_->finished) kill(impl_->pid, SIGKILL);
     Finish();
+}
+
+void ChildProcess::Kill() {
+    if (!impl_->finished) kill(impl_->pid, SIGKILL);
 }
 
 bool ChildProcess::Interrupt() { return !impl_->finished && kill(impl_->pid, SIGINT) == 0; }

@@ -95,6 +95,12 @@ std::string FindProgram(const std::string& name) {
     return length > 0 && length < MAX_PATH ? platform::Utf8FromWide(found) : std::string();
 }
 
+std::string OwnExecutablePath() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? platform::Utf8FromWide(path) : std::string();
+}
+
 StandardOutputToError::StandardOutputToError() {
     std::fflush(stdout);
     saved_ = _dup(_fileno(stdout));
@@ -203,6 +209,10 @@ int ChildProcess::Finish() {
 void ChildProcess::Stop() {
     if (!impl_->finished) TerminateProcess(impl_->process, 1);
     Finish();
+}
+
+void ChildProcess::Kill() {
+    if (!impl_->finished) TerminateProcess(impl_->process, 1);
 }
 
 bool ChildProcess::Interrupt() {

@@ -17,9 +17,11 @@ namespace ffhost {
 struct ValidationTarget {
     std::shared_ptr<host::LoadedPlugin> plugin;
     host::GLContext* context = nullptr;  // null when none could be made: GL checks then fail
+    // A context in which the host has loaded no GL functions, for the one check that needs it.
+    host::GLContext* bareContext = nullptr;
 };
 
-using Check = CheckResult (*)(const ValidationTarget& target);
+using Check = void (*)(const ValidationTarget& target, CheckResult* result);
 
 // An instance that checks the GL contract after every GL call and draws into a floating-point
 // framebuffer, or null with the reason. The plug-in's compile messages go to standard error.

@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "BenchCommand.h"
+#include "CrashGuard.h"
 #include "HelpText.h"
 #include "InfoCommand.h"
 #if defined(FFHOST_HAS_PLAY)
@@ -44,12 +45,17 @@ int Run(const ffhost::Command& command) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == ffhost::kCheckProcessArgument)
+        return ffhost::RunCheckProcess({args.begin() + 1, args.end()});
     ffhost::Command command;
     std::string error;
     if (!ffhost::ParseArguments(args, &command, &error)) {
         std::fprintf(stderr, "ffhost: %s\n", error.c_str());
         return ffhost::kExitUsage;
     }
+    // validate runs the plug-in in child processes that report their own crashes.
+    if (command.kind != ffhost::CommandKind::Validate)
+        ffhost::CatchCrashes(ffhost::ReportStream::Error, "ffhost: ");
     // Frames are held in memory whole; a size the machine cannot hold ends here, with a message.
     try {
         return Run(command);

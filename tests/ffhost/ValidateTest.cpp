@@ -21,7 +21,7 @@ TEST(Validate, OurPluginRunsClean) {
     const RunResult run = RunFfhost({"validate", PluginPath()}, false);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Orv Fumaroleon (ID ZQ2K)"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("11 passed, 0 warnings, 0 failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("14 passed, 0 warnings, 0 failed"), std::string::npos) << run.output;
 }
 
 TEST(Validate, WellBehavedFixturePassesAndJsonParsesAsOneObject) {
@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"bad_default", "parameter metadata", "'Gain': default 5 is outside its range 0 .. 2"},
         FaultCase{"display_name_overrun", "parameter metadata", "code 51 with maxToWrite 0 wrote byte 0"},
         FaultCase{"display_text_overrun", "code 7 display text", "no terminating zero within 16 bytes"},
-        FaultCase{"accepts_nan", "NaN, infinite", "after setting NaN (accepted) it holds NaN"},
+        FaultCase{"keeps_default", "in-range values read back",
+                  "'Gain': after setting 0 (accepted), inside its range, it holds 1"},
         FaultCase{"answers_everything", "unknown codes", "code 52 (unknown) answered 0, not FF_FAIL"},
         FaultCase{"gl_error_left", "no GL error left behind", "GL error left behind: GL_INVALID_OPERATION"},
         FaultCase{"leaks_texture", "repeated instantiate", "textures"},
@@ -70,6 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"bad_identity", "identity", "plug-in type 7 is none of 0, 1, 2"},
         FaultCase{"broken_by_empty_input", "a frame with no input", "a normal frame afterwards failed"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.fault; });
+
+// FFGL asks no plug-in to clamp: keeping what it is sent is worth a warning, no more.
+TEST(Validate, StoringNaNIsAWarning) {
+    const RunResult run = RunFfhost({"validate", FaultFixture("accepts_nan")}, false);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(CheckLine(run.output, "WARN  in-range values read back"), "") << run.output;
+    EXPECT_NE(run.output.find("after setting NaN (accepted) it holds NaN"), std::string::npos) << run.output;
+}
 
 }  // namespace
 }  // namespace ffhost

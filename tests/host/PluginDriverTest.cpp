@@ -104,7 +104,7 @@ TEST_F(PluginDriverTest, LoadingAsksTheLoadTimeQuestionsInHostOrder) {
     auto plugin = LoadFixture();
     ASSERT_TRUE(plugin);
     const Codes leakOptions = {35, 36, 35, 36, 35, 36, 35, 36};
-    Codes expected = {0, 13, 34, 4, 5, 15, 6, 41, 51, 5, 15, 6, 41, 31};
+    Codes expected = {0, 13, 34, 10, 10, 33, 4, 5, 15, 6, 41, 51, 5, 15, 6, 41, 31};
     expected.insert(expected.end(), leakOptions.begin(), leakOptions.end());
     expected.push_back(51);
     EXPECT_EQ(TakeCalls(), expected);
@@ -119,6 +119,10 @@ TEST_F(PluginDriverTest, LoadingAsksTheLoadTimeQuestionsInHostOrder) {
     EXPECT_EQ(info.pluginMinor, 2u);
     EXPECT_EQ(info.description, "Fixture effect for host tests");
     EXPECT_EQ(info.about, "");
+    EXPECT_EQ(info.shortName, "HFix");
+    EXPECT_EQ(info.minimumInputs, 1);
+    EXPECT_EQ(info.maximumInputs, 1);
+    EXPECT_EQ(info.InputCount(), 1u);
 
     ASSERT_EQ(plugin->Parameters().size(), 2u);
     const host::ParameterDescription& gain = plugin->Parameters()[0];
@@ -239,16 +243,16 @@ TEST_F(PluginDriverTest, ContractCheckRecordsWhatAFrameLeftBehind) {
     host::InputTexture texture;
     std::string error;
     ASSERT_TRUE(host::CreateInputTexture(Pattern(8, 6), 0, 0, &texture, &error)) << error;
-    const std::string frame1 = "code 17 (process OpenGL), frame 1: ";
+    const std::string firstFrame = "code 17 (process OpenGL), frame 0: ";
 
     struct Case {
         float leak;
         std::string expectedStart;  // the program name is the fixture's own
     };
     const Case cases[] = {
-        {1, frame1 + "current program: expected 0, found "},
-        {2, frame1 + "viewport: expected (0, 0, 8, 6), found (0, 0, 1, 1)"},
-        {3, frame1 + "texture unit 0 2D binding: expected 0, found " + std::to_string(texture.texture)},
+        {1, firstFrame + "current program: expected 0, found "},
+        {2, firstFrame + "viewport: expected (0, 0, 8, 6), found (0, 0, 1, 1)"},
+        {3, firstFrame + "texture unit 0 2D binding: expected 0, found " + std::to_string(texture.texture)},
     };
     for (const Case& c : cases) {
         auto instance = Instantiate(plugin, 8, 6);
@@ -384,7 +388,7 @@ TEST_F(PluginDriverTest, BadRequestsFailWithAReason) {
          },
          "frame timing must be finite"},
         {"no input for an effect", [&](std::string* e) { return instance->ProcessTexture(nullptr, {}, e); },
-         "code 17 (process OpenGL), frame 1 failed"},
+         "code 17 (process OpenGL) failed"},
         {"uncreated input",
          [&](std::string* e) {
              host::InputTexture none;

@@ -1,0 +1,34 @@
+// What ffhost says when a plug-in crashes or never returns: one line naming the FFGL call that was
+// running (and the frame), then a distinct exit code, instead of a bare "Segmentation fault".
+#pragma once
+
+#include <cstddef>
+
+namespace ffhost {
+
+enum class ReportStream { Error, Output };
+
+// From now on a fault, an abort or an illegal instruction ends the process with kExitCrashed
+// after writing `prefix` and "crashed (SIGSEGV, ...) during code 17 (process OpenGL), frame 3" as
+// one line.
+// `prefix` must stay alive for the life of the process.
+void CatchCrashes(ReportStream stream, const char* prefix);
+
+// After `seconds`, ends the process with kExitHung after writing `prefix` and "hung for 30 s
+// during code 17 (process OpenGL), frame 3" as one line. Used where a plug-in call may never return.
+void StartWatchdog(double seconds, ReportStream stream, const char* prefix);
+
+// "code 17 (process OpenGL), frame 3", or "no plug-in call" between calls, into `buffer` with a
+// terminating zero; returns its length. Safe in a signal handler.
+std::size_t DescribeCallInFlight(char* buffer, std::size_t capacity);
+
+// Appends `text` at `length` within `capacity` (keeping room for a zero); safe in a signal handler.
+std::size_t AppendText(char* buffer, std::size_t capacity, std::size_t length, const char* text);
+
+// Writes bytes straight to the stream's file descriptor; safe in a signal handler.
+void WriteRaw(ReportStream stream, const char* text, std::size_t length);
+
+// Writes `prefix` + `what` + " during " + the call in flight + a newline, then ends the process.
+[[noreturn]] void ReportAndExit(ReportStream stream, const char* prefix, const char* what, int exitCode);
+
+}  // namespace ffhost
