@@ -15,10 +15,8 @@ public:
     explicit HookForwarder(FXBase& effect) : effect_(effect) {}
 
     void OnMainPassBegin() override { effect_.OnMainPassBegin(); }
-    void OnBrandUniforms(GLuint mainProgram) override { effect_.OnBrandUniforms(mainProgram); }
     void OnBeforeMainDraw() override { effect_.OnBeforeMainDraw(); }
     void OnAfterMainDraw() override { effect_.OnAfterMainDraw(); }
-    void OnBrandAfterDraw() override { effect_.OnBrandAfterDraw(); }
     void SendHostUniforms(ffglex::FFGLShader& program) override {
         effect_.SendDefaultUniforms(program);
         effect_.SendParams(program);
@@ -82,7 +80,6 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
     switches.genericInertia = config_.genericInertia;
     switches.make3D = make3D;
     switches.motionReveal = config_.motionReveal;
-    switches.brand = config_.brand;
     SetFragmentShader(orv::fx::AssembleMainFragment(fragmentSource, switches, sourceName_));
     fullVariant_ = (make3D ? kRelief3D : 0) | (config_.motionReveal ? kMotionReveal : 0);
     for (int variant = 0; variant < kMainVariantCount; ++variant) {

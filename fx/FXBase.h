@@ -37,7 +37,6 @@ protected:
     void EnableHistory(int pastFrames, float scale = 0.5f, float intervalSeconds = 0.1f);
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
-    void EnableBrand() { config_.brand = true; }
     // A promise: wherever the picture's alpha is 0 and "Scope" is "Person", the effect's own code
     // draws transparent black. The main pass then runs only where the person can show.
     void DrawOnlyOverPerson() { config_.onlyOverPerson = true; }
@@ -53,8 +52,6 @@ protected:
     virtual void OnBeforeMainDraw() {}
     virtual void OnAfterMainDraw() {}
     virtual void OnMainPassBegin() {}
-    virtual void OnBrandUniforms(GLuint mainProgram) {}
-    virtual void OnBrandAfterDraw() {}
 
     // The main-program variant that leaves out the blocks this frame's parameters cannot reach.
     ffglex::FFGLShader& FrameProgram() override;

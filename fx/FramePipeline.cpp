@@ -360,8 +360,8 @@ const RenderTarget* FramePipeline::ScaledTarget() {
 bool FramePipeline::MainDrawsOnlyOverPerson() {
     const EffectConfig& config = context_.config;
     const FrameParams& params = context_.params;
-    // The inertia shift moves where the picture is read; the brand hooks may draw anything.
-    if (!config.onlyOverPerson || config.genericInertia || config.brand) return false;
+    // The inertia shift moves where the picture is read.
+    if (!config.onlyOverPerson || config.genericInertia) return false;
     if (params.Value(FrameParam::Scope) < 0.5f) return false;
     // The marking reads texels as the main program's linear reads weigh them: known for the
     // stabilised picture (clamped at its edges, one level), not for whatever texture a host sends.
@@ -424,7 +424,6 @@ void FramePipeline::RunMainSection() {
     if (config.genericInertia) program.Set("fxInertiaPre", values_.largeOutput ? 1.0f : 0.0f);
 
     FrameHooks& hooks = context_.hooks;
-    if (config.brand) hooks.OnBrandUniforms(program.GetGLID());
     hooks.OnBeforeMainDraw();
     if (blocks) {
         blocks->Draw();
@@ -432,7 +431,6 @@ void FramePipeline::RunMainSection() {
         DrawQuad(context_.quad);
     }
     hooks.OnAfterMainDraw();
-    if (config.brand) hooks.OnBrandAfterDraw();
     drewScaled_ = offscreen != nullptr && effectImage == nullptr;
 }
 

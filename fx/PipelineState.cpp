@@ -29,7 +29,7 @@ void ReleasePipelineGL(PipelineState& state) {
 namespace {
 
 bool Empty(const RenderTarget& target) {
-    return target.framebuffer == 0 && target.texture == 0 && target.renderbuffer == 0;
+    return target.framebuffer == 0 && target.texture == 0;
 }
 
 bool Empty(const TargetPair& pair) { return Empty(pair.targets[0]) && Empty(pair.targets[1]); }

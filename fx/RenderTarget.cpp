@@ -141,10 +141,8 @@ void ReleaseTarget(RenderTarget& target) {
     target.width = 0;
     target.height = 0;
     if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
-    if (target.renderbuffer != 0) glDeleteRenderbuffers(1, &target.renderbuffer);
     if (target.texture != 0) glDeleteTextures(1, &target.texture);
     target.framebuffer = 0;
-    target.renderbuffer = 0;
     target.texture = 0;
 }
 

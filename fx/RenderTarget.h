@@ -15,7 +15,6 @@ struct RenderTarget {
     std::int32_t height = 0;
     GLenum internalFormat = 0;  // GL_RGBA8, GL_RGBA16F or GL_RGBA32F
     GLuint framebuffer = 0;
-    GLuint renderbuffer = 0;  // never created here; deleted on release if someone set it
     GLuint texture = 0;
 
     bool Exists() const { return framebuffer != 0; }

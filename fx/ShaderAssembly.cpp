@@ -118,8 +118,6 @@ std::string BuildSwitchBlock(const AssemblySwitches& switches) {
     block += Digit(switches.make3D);
     block += "\n#define FX_MOTION_REVEAL ";
     block += Digit(switches.motionReveal);
-    block += "\n#define FX_BRAND ";
-    block += Digit(switches.brand);
     block += '\n';
     block += glsl::main_decls;
     return block;

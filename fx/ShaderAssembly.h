@@ -17,7 +17,6 @@ struct AssemblySwitches {
     bool genericInertia = false;
     bool make3D = false;
     bool motionReveal = false;
-    bool brand = false;
 };
 
 // Sources that never mention "bodyVel" or "inertia" get the generic inertial displacement.

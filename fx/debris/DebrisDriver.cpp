@@ -172,8 +172,6 @@ bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int
     if (!AcquirePooled(state.effectImage, renderWidth, renderHeight)) return false;
     if (!EnsurePieces(state)) return false;
     if (!EnsureTileLists(state, viewportWidth, viewportHeight)) return false;
-    state.width = renderWidth;
-    state.height = renderHeight;
     return true;
 }
 

@@ -33,8 +33,6 @@ void ReleaseDebrisGL(DebrisState& state) {
     state.index = 0;
     state.frameCount = 0;
     state.ptime = 0.0f;
-    state.width = 0;
-    state.height = 0;
     state.compileFailed = false;
 }
 

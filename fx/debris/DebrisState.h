@@ -57,8 +57,6 @@ struct DebrisState {
 
     std::uint64_t frameCount = 0;  // debris frames only
     float ptime = 0.0f;            // particle clock, seconds, wraps at 4096
-    int width = 0;                 // render size of the last successful set-up; 0 before
-    int height = 0;
     bool compileFailed = false;  // debris stays off until the next GL initialisation
 
     const RenderTarget& Current(int texture) const { return pieces[index][texture]; }

@@ -40,7 +40,7 @@ TEST_P(AssembledProgram, CompilesAt410Core) {
 
 orv::fx::AssemblySwitches AllOn() {
     orv::fx::AssemblySwitches switches;
-    switches.genericInertia = switches.make3D = switches.motionReveal = switches.brand = true;
+    switches.genericInertia = switches.make3D = switches.motionReveal = true;
     return switches;
 }
 

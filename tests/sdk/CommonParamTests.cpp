@@ -113,13 +113,12 @@ TEST(FXBaseSetup, FlowGetsMotion3DAndNoGenericInertia) {
     EXPECT_TRUE(config.motionReveal);
     EXPECT_TRUE(config.make3D);
     EXPECT_FALSE(config.genericInertia);
-    EXPECT_FALSE(config.brand);
     EXPECT_EQ(config.autoDebrisMaterial, 7);
     EXPECT_TRUE(flow.GetPreText().empty());
     EXPECT_TRUE(flow.GetStateText().empty());
     EXPECT_EQ(
         flow.GetFragmentCode().rfind("#line 100001 1 // fx_switches\n#define FX_GENERIC_INERTIA 0\n#define "
-                                     "FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n",
+                                     "FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n",
                                      0),
         0u);
     EXPECT_NE(flow.GetFragmentCode().find("\n#line 400001 4 // strands_frag.glsl\n"), std::string::npos);

@@ -16,7 +16,7 @@ TEST(PipelineState, NothingHeldSeesANameLeftInAnyRecord) {
         [](PipelineState& s) { s.mask.framebuffer = 7; },
         [](PipelineState& s) { s.physics.fields[1].physVTex.texture = 7; },
         [](PipelineState& s) { s.physics.gradient.texture = 7; },
-        [](PipelineState& s) { s.inertiaField.renderbuffer = 7; },
+        [](PipelineState& s) { s.inertiaField.framebuffer = 7; },
         [](PipelineState& s) { s.memory.echoSlots[3].texture = 7; },
         [](PipelineState& s) { s.memory.preTex.framebuffer = 7; },
         [](PipelineState& s) { s.memory.state.targets[0].texture = 7; },

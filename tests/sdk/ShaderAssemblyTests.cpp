@@ -67,7 +67,7 @@ TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMainAsN
     const std::vector<ShaderPart> parts = MainFragmentParts(effect, switches, "probe_frag.glsl");
 
     const std::string block =
-        "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
+        "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n"
         "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
         "uniform float fxInertiaPre;\n";
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -88,9 +88,9 @@ TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMainAsN
 }
 
 TEST(MainFragment, SwitchDigitsFollowEachSwitch) {
-    AssemblySwitches all{true, true, true, true};
+    AssemblySwitches all{true, true, true};
     EXPECT_EQ(BuildSwitchBlock(all).rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define "
-                                          "FX_MOTION_REVEAL 1\n#define FX_BRAND 1\n",
+                                          "FX_MOTION_REVEAL 1\n",
                                           0),
               0u);
 }
