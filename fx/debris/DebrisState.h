@@ -57,7 +57,7 @@ struct DebrisState {
 
     std::uint64_t frameCount = 0;  // debris frames only
     float ptime = 0.0f;            // particle clock, seconds, wraps at 4096
-    bool compileFailed = false;  // debris stays off until the next GL initialisation
+    bool compileFailed = false;    // debris stays off until the next GL initialisation
 
     const RenderTarget& Current(int texture) const { return pieces[index][texture]; }
     const RenderTarget& Next(int texture) const { return pieces[index ^ 1u][texture]; }

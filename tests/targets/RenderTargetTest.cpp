@@ -223,8 +223,8 @@ TEST_F(RenderTargetTest, ClearMakesTheWholeTargetTransparentAndRestoresState) {
 
 TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
     TargetPair pair;
-    ASSERT_TRUE(CreateTarget(pair.targets[0], 4, 4, GL_RGBA16F));
-    ASSERT_TRUE(CreateTarget(pair.targets[1], 4, 4, GL_RGBA16F));
+    ASSERT_TRUE(CreateTarget(pair.slots[0], 4, 4, GL_RGBA16F));
+    ASSERT_TRUE(CreateTarget(pair.slots[1], 4, 4, GL_RGBA16F));
     const GLuint first = pair.current().texture;
     EXPECT_NE(pair.other().texture, first);
     pair.flip();
@@ -232,9 +232,9 @@ TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
     pair.flip();
     EXPECT_EQ(pair.current().texture, first);
     EXPECT_TRUE(pair.BothExist());
-    ReleaseTarget(pair.targets[0]);
+    ReleaseTarget(pair.slots[0]);
     EXPECT_FALSE(pair.BothExist());
-    ReleaseTarget(pair.targets[1]);
+    ReleaseTarget(pair.slots[1]);
 }
 
 // One draw into a dual target writes both textures; it refuses missing or unequal targets.
