@@ -29,7 +29,7 @@ void ReleaseDebrisGL(DebrisState& state) {
     for (RenderTarget& atlas : state.atlas) ReleaseTarget(atlas);
     ReleaseTarget(state.tiles);
     ReleaseBlockQueries(state);
-    ReleasePooled(state.effectImage);
+    state.effectImage.Release();
     state.index = 0;
     state.frameCount = 0;
     state.ptime = 0.0f;

@@ -124,7 +124,7 @@ testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int widt
                                            16777215.0f, 16777215.0f);
     if (!tiles && !generalRender_.IsReady()) {
         EXPECT_TRUE(generalRender_.Compile(std::string(orv::glsl::fullscreen_vert),
-                                           std::string(debris::BuiltInShaders().render)));
+                                           debris::ProgramText(debris::BuiltInShaders().render)));
     }
     const debris::PassConstants clock{16.0f / 9.0f, ptime_, 1.0f};
     {

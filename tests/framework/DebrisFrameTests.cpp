@@ -139,7 +139,7 @@ TEST(DebrisFrames, ACompileFailureSwitchesDebrisOffAndTheFrameFallsBackToTheOrdi
         }
     }
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("Fragment Shader error: ", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Fragment Shader error: broken_sim.glsl:2(", 0), 0u) << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "compiled once, not every frame";
     const debris::DebrisState& state = broken->GetPipelineState().debris;
     EXPECT_TRUE(state.compileFailed);
@@ -162,8 +162,8 @@ TEST(DebrisFrames, GLDeinitialisationReleasesEveryDebrisResource) {
         ASSERT_EQ(host.Frame(effect, Disc(0.1f * frame), frame / 30.0), FF_SUCCESS);
 
     const debris::DebrisState& state = effect->GetPipelineState().debris;
-    EXPECT_EQ(state.width, static_cast<int>(kWidth));
-    EXPECT_EQ(state.height, static_cast<int>(kHeight));
+    EXPECT_EQ(state.effectImage.Target().width, static_cast<int>(kWidth));
+    EXPECT_EQ(state.effectImage.Target().height, static_cast<int>(kHeight));
     std::vector<GLuint> textures = {state.tiles.texture, state.effectImage.Target().texture};
     for (int slot = 0; slot < 2; ++slot) {
         textures.push_back(state.atlas[slot].texture);
