@@ -43,11 +43,11 @@ bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts, int shape) {
 }
 
 bool PiecesComplete(const DebrisState& state) {
-    for (int slot = 0; slot < 2; ++slot) {
-        for (const RenderTarget& texture : state.pieces[slot]) {
+    for (const PieceSlot& slot : state.pieces.slots) {
+        for (const RenderTarget& texture : slot.state) {
             if (!texture.Exists()) return false;
         }
-        if (!state.atlas[slot].Exists()) return false;
+        if (!slot.atlas.Exists()) return false;
     }
     return true;
 }
@@ -55,17 +55,17 @@ bool PiecesComplete(const DebrisState& state) {
 // A set that failed part-way is made again whole, so every piece starts dead together.
 bool EnsurePieces(DebrisState& state) {
     if (PiecesComplete(state)) return true;
-    for (int slot = 0; slot < 2; ++slot) {
-        for (RenderTarget& texture : state.pieces[slot]) {
+    for (PieceSlot& slot : state.pieces.slots) {
+        for (RenderTarget& texture : slot.state) {
             if (!RemakeTarget(texture, kPieces, 1, GL_RGBA32F)) return false;
         }
-        if (!RemakeTarget(state.atlas[slot], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
+        if (!RemakeTarget(slot.atlas, kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
-    for (int slot = 0; slot < 2; ++slot) {
-        for (const RenderTarget& texture : state.pieces[slot]) ClearTarget(texture);
-        ClearTarget(state.atlas[slot]);
+    for (const PieceSlot& slot : state.pieces.slots) {
+        for (const RenderTarget& texture : slot.state) ClearTarget(texture);
+        ClearTarget(slot.atlas);
     }
-    state.index = 0;
+    state.pieces.index = 0;
     return true;
 }
 
@@ -211,15 +211,15 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
 }
 
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
-    DrawPass(*inputs.quad, state.atlas[state.index ^ 1u], state.programs.atlas,
+    DrawPass(*inputs.quad, state.pieces.other().atlas, state.programs.atlas,
              {{"fxTex", inputs.effectImage},
-              {"prevAtlas", state.atlas[state.index].texture},
+              {"prevAtlas", state.pieces.current().atlas.texture},
               {"s0Tex", state.Next(0).texture},
               {"s2Tex", state.Next(2).texture}},
              [&](ffglex::FFGLShader& p) { p.Set("aspect", clock.aspect); });
 }
 
-void Flip(DebrisState& state) { state.index ^= 1u; }
+void Flip(DebrisState& state) { state.pieces.flip(); }
 
 // What a piece's reach and the extent of its shape depend on: the tile lists and the render must
 // agree on it exactly.
@@ -265,7 +265,7 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
     DrawOverBound(
         render,
         {{"fxTex", inputs.effectImage},
-         {"atlasTex", state.atlas[state.index].texture},
+         {"atlasTex", state.pieces.current().atlas.texture},
          {"s0Tex", state.Current(0).texture},
          {"s1Tex", state.Current(1).texture},
          {"s2Tex", state.Current(2).texture},

@@ -144,7 +144,7 @@ TEST(DebrisFrames, ACompileFailureSwitchesDebrisOffAndTheFrameFallsBackToTheOrdi
     const debris::DebrisState& state = broken->GetPipelineState().debris;
     EXPECT_TRUE(state.compileFailed);
     EXPECT_FALSE(state.programs.AnyReady()) << "every debris program is released";
-    EXPECT_FALSE(state.pieces[0][0].Exists());
+    EXPECT_FALSE(state.pieces.slots[0].state[0].Exists());
     EXPECT_EQ(state.frameCount, 0u);
     host.Deinstantiate(broken);
     host.Deinstantiate(plain);
@@ -165,9 +165,9 @@ TEST(DebrisFrames, GLDeinitialisationReleasesEveryDebrisResource) {
     EXPECT_EQ(state.effectImage.Target().width, static_cast<int>(kWidth));
     EXPECT_EQ(state.effectImage.Target().height, static_cast<int>(kHeight));
     std::vector<GLuint> textures = {state.tiles.texture, state.effectImage.Target().texture};
-    for (int slot = 0; slot < 2; ++slot) {
-        textures.push_back(state.atlas[slot].texture);
-        for (const auto& texture : state.pieces[slot]) textures.push_back(texture.texture);
+    for (const debris::PieceSlot& slot : state.pieces.slots) {
+        textures.push_back(slot.atlas.texture);
+        for (const auto& texture : slot.state) textures.push_back(texture.texture);
     }
     const GLuint program =
         state.programs.render[debris::ShapeProgram(debris::kMaterials[kSparksRow].mShape)].GetGLID();
