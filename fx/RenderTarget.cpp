@@ -1,6 +1,6 @@
 #include "RenderTarget.h"
 
-#include "ScissorAndMaskScope.h"
+#include "BlockDraws.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace orv::fx {

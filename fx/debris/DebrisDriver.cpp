@@ -11,7 +11,6 @@
 #include "DebrisShaders.h"
 #include "FieldShaders.h"
 #include "PassDraw.h"
-#include "ScissorAndMaskScope.h"
 #include "ShaderParts.h"
 #include "ffglex/ScopedBindings.h"
 
