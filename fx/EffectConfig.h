@@ -12,7 +12,6 @@ struct EffectConfig {
     bool motionReveal = false;
     bool genericInertia = false;
     bool make3D = false;
-    bool brand = false;
     // The effect draws transparent black wherever the picture is fully transparent, in the person
     // scope, so the main pass may skip such regions.
     bool onlyOverPerson = false;

@@ -15,10 +15,8 @@ public:
     explicit HookForwarder(FXBase& effect) : effect_(effect) {}
 
     void OnMainPassBegin() override { effect_.OnMainPassBegin(); }
-    void OnBrandUniforms(GLuint mainProgram) override { effect_.OnBrandUniforms(mainProgram); }
     void OnBeforeMainDraw() override { effect_.OnBeforeMainDraw(); }
     void OnAfterMainDraw() override { effect_.OnAfterMainDraw(); }
-    void OnBrandAfterDraw() override { effect_.OnBrandAfterDraw(); }
     void SendHostUniforms(ffglex::FFGLShader& program) override {
         effect_.SendDefaultUniforms(program);
         effect_.SendParams(program);
@@ -82,8 +80,7 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
     switches.genericInertia = config_.genericInertia;
     switches.make3D = make3D;
     switches.motionReveal = config_.motionReveal;
-    switches.brand = config_.brand;
-    SetFragmentShader(orv::fx::AssembleMainFragment(fragmentSource, switches, sourceName_));
+    SetFragmentShader(orv::fx::MainFragmentParts(fragmentSource, switches, sourceName_));
     fullVariant_ = (make3D ? kRelief3D : 0) | (config_.motionReveal ? kMotionReveal : 0);
     for (int variant = 0; variant < kMainVariantCount; ++variant) {
         // Only subsets of the full program, and never the full one again.
@@ -91,10 +88,10 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
         orv::fx::AssemblySwitches lean = switches;
         lean.make3D = (variant & kRelief3D) != 0;
         lean.motionReveal = (variant & kMotionReveal) != 0;
-        mainVariantTexts_[variant] = orv::fx::AssembleMainFragment(fragmentSource, lean, sourceName_);
+        mainVariantParts_[variant] = orv::fx::MainFragmentParts(fragmentSource, lean, sourceName_);
     }
-    if (config_.pre) preText_ = orv::fx::AssemblePreFragment(fragmentSource, sourceName_);
-    if (config_.state) stateText_ = orv::fx::AssembleStateFragment(fragmentSource, sourceName_);
+    if (config_.pre) preParts_ = orv::fx::PreFragmentParts(fragmentSource, sourceName_);
+    if (config_.state) stateParts_ = orv::fx::StateFragmentParts(fragmentSource, sourceName_);
 }
 
 std::shared_ptr<ffglqs::Param> FXBase::FindParam(const std::string& name) const {
@@ -112,8 +109,8 @@ std::shared_ptr<ffglqs::ParamText> FXBase::FindTextParam(const std::string& name
     return std::dynamic_pointer_cast<ffglqs::ParamText>(FindParam(name));
 }
 
-bool FXBase::CompileEffectProgram(ffglex::FFGLShader& program, const std::string& assembledText) {
-    return program.Compile(GetVertexCode(), BuildFragmentText(assembledText));
+bool FXBase::CompileEffectProgram(ffglex::FFGLShader& program, const std::vector<ShaderPart>& code) {
+    return program.Compile(GetVertexCode(), BuildFragmentText(code));
 }
 
 bool FXBase::CompileFrameworkPrograms() {
@@ -124,8 +121,8 @@ bool FXBase::CompileFrameworkPrograms() {
     orv::fx::FrameworkPrograms& p = programs_;
     return compile(p.mask, orv::glsl::mask_frag) && compile(p.blur, orv::glsl::blur_frag) &&
            (!config_.motionField || compile(p.motion, orv::glsl::motion_frag)) &&
-           (!config_.state || CompileEffectProgram(p.state, stateText_)) &&
-           (!config_.pre || CompileEffectProgram(p.pre, preText_)) &&
+           (!config_.state || CompileEffectProgram(p.state, stateParts_)) &&
+           (!config_.pre || CompileEffectProgram(p.pre, preParts_)) &&
            (config_.historyCount == 0 || compile(p.copy, orv::glsl::copy_frag)) &&
            compile(p.physicsGradient, orv::glsl::physics_gradient_frag) &&
            compile(p.physics, orv::glsl::physics_frag) &&
@@ -135,11 +132,11 @@ bool FXBase::CompileFrameworkPrograms() {
 }
 
 void FXBase::CompileNextMainVariant() {
-    while (nextVariant_ < kMainVariantCount && mainVariantTexts_[nextVariant_].empty()) ++nextVariant_;
+    while (nextVariant_ < kMainVariantCount && mainVariantParts_[nextVariant_].empty()) ++nextVariant_;
     if (nextVariant_ == kMainVariantCount) return;
     // One that does not compile is not tried again: its frames keep the full program, which draws
     // the same picture.
-    CompileEffectProgram(mainVariants_[nextVariant_], mainVariantTexts_[nextVariant_]);
+    CompileEffectProgram(mainVariants_[nextVariant_], mainVariantParts_[nextVariant_]);
     ++nextVariant_;
 }
 
@@ -158,8 +155,7 @@ ffglex::FFGLShader& FXBase::FrameProgram() {
         variant |= kMotionReveal;
     }
     const bool lean = variant != fullVariant_ && mainVariants_[variant].IsReady();
-    frameProgram_ = lean ? &mainVariants_[variant] : &shader_;
-    return *frameProgram_;
+    return lean ? mainVariants_[variant] : shader_;
 }
 
 void FXBase::Clean() {
@@ -170,19 +166,12 @@ void FXBase::Clean() {
     orv::fx::ReleasePipelineGL(pipeline_);
 }
 
-FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
+FFResult FXBase::Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) {
     HookForwarder hooks(*this);
-    orv::fx::FrameContext context{config_,
-                                  programs_,
-                                  pipeline_,
-                                  quad_,
-                                  frameProgram_ != nullptr ? *frameProgram_ : shader_,
-                                  hooks,
-                                  perfLog_,
-                                  orv::fx::FrameParams(frameParams_, GetParams()),
-                                  GetViewport(),
-                                  GetHostTime(),
-                                  GetBeat().barPhase};
+    orv::fx::FrameContext context{
+        config_,       programs_,     pipeline_,         quad_,
+        program,       hooks,         perfLog_,          orv::fx::FrameParams(frameParams_, GetParams()),
+        GetViewport(), GetHostTime(), GetBeat().barPhase};
     const FFResult result = orv::fx::FramePipeline(context, frame).Run();
     CompileNextMainVariant();
     return result;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EffectConfig.h"
 #include "FrameParams.h"
@@ -27,8 +28,16 @@ public:
     std::shared_ptr<ffglqs::ParamText> FindTextParam(const std::string& name) const;
 
     const orv::fx::EffectConfig& GetConfig() const { return config_; }
-    const std::string& GetPreText() const { return preText_; }
-    const std::string& GetStateText() const { return stateText_; }
+    // Main programs by the optional blocks they keep (bit 0 the 3D relief, bit 1 the motion reveal).
+    static constexpr int kMainVariantCount = 4;
+    // The fragment code of one lean main program; empty for the full one and for those the effect
+    // never compiles.
+    const std::vector<ShaderPart>& GetMainVariantParts(int variant) const {
+        return mainVariantParts_[variant];
+    }
+    // The fragment code of the pre and state programs; empty when the effect does not use them.
+    const std::vector<ShaderPart>& GetPreParts() const { return preParts_; }
+    const std::vector<ShaderPart>& GetStateParts() const { return stateParts_; }
     const orv::fx::PipelineState& GetPipelineState() const { return pipeline_; }
 
 protected:
@@ -37,7 +46,6 @@ protected:
     void EnableHistory(int pastFrames, float scale = 0.5f, float intervalSeconds = 0.1f);
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
-    void EnableBrand() { config_.brand = true; }
     // A promise: wherever the picture's alpha is 0 and "Scope" is "Person", the effect's own code
     // draws transparent black. The main pass then runs only where the person can show.
     void DrawOnlyOverPerson() { config_.onlyOverPerson = true; }
@@ -53,39 +61,34 @@ protected:
     virtual void OnBeforeMainDraw() {}
     virtual void OnAfterMainDraw() {}
     virtual void OnMainPassBegin() {}
-    virtual void OnBrandUniforms(GLuint mainProgram) {}
-    virtual void OnBrandAfterDraw() {}
 
     // The main-program variant that leaves out the blocks this frame's parameters cannot reach.
     ffglex::FFGLShader& FrameProgram() override;
     FFResult Init() override;
-    FFResult Render(const ProcessOpenGLStruct& frame) override;
+    FFResult Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) override;
     void Clean() override;
 
 private:
     class HookForwarder;
 
     bool CompileFrameworkPrograms();
-    bool CompileEffectProgram(ffglex::FFGLShader& program, const std::string& assembledText);
+    bool CompileEffectProgram(ffglex::FFGLShader& program, const std::vector<ShaderPart>& code);
     void CompileNextMainVariant();
 
     orv::fx::EffectConfig config_;
     orv::fx::FrameParamIndices frameParams_;
     std::string sourceName_{orv::fx::kDefaultEffectSourceName};
-    std::string preText_;
-    std::string stateText_;
-    // Main programs by the optional blocks they keep (bit 0 the 3D relief, bit 1 the motion reveal).
+    std::vector<ShaderPart> preParts_;
+    std::vector<ShaderPart> stateParts_;
     // The variant with every block the effect has is the SDK's own program, compiled at GL
     // initialisation; its slot stays empty. The others are compiled one a frame after the frame is
     // drawn, the leanest first, and a frame draws with the full program until its own is ready:
     // instantiating costs one main program, and within a few frames no parameter change waits for
     // a compile.
-    static constexpr int kMainVariantCount = 4;
     int fullVariant_ = 0;
     int nextVariant_ = 0;  // the slot CompileNextMainVariant tries next
-    std::string mainVariantTexts_[kMainVariantCount];
+    std::vector<ShaderPart> mainVariantParts_[kMainVariantCount];
     ffglex::FFGLShader mainVariants_[kMainVariantCount];
-    ffglex::FFGLShader* frameProgram_ = nullptr;
     orv::fx::FrameworkPrograms programs_;
     orv::fx::PipelineState pipeline_;
     orv::fx::PerfLog perfLog_;

@@ -11,10 +11,8 @@ namespace orv::fx {
 class FrameHooks {
 public:
     virtual void OnMainPassBegin() = 0;
-    virtual void OnBrandUniforms(GLuint mainProgram) = 0;
     virtual void OnBeforeMainDraw() = 0;
     virtual void OnAfterMainDraw() = 0;
-    virtual void OnBrandAfterDraw() = 0;
     // The default uniforms and one uniform per parameter, as the main program receives them.
     virtual void SendHostUniforms(ffglex::FFGLShader& program) = 0;
 

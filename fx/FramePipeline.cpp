@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "BoundTextures.h"
+#include "EffectTextureUnits.h"
 #include "PassDraw.h"
 #include "PassTimer.h"
 #include "ffglex/ScopedBindings.h"
@@ -126,7 +127,7 @@ bool FramePipeline::EnsureFieldGrid(int height) {
         state_.warmUp.motion = kWarmUpFrames;
     }
     for (int i = 0; i < 2; ++i) {
-        PhysicsPair::Fields& fields = state_.physics.fields[i];
+        PhysicsFields& fields = state_.physics.slots[i];
         ReleaseDualTarget(fields.outputs);
         if (!RemakeTarget(fields.physField, width, height, GL_RGBA16F) ||
             !RemakeTarget(fields.physVTex, width, height, GL_RGBA16F) ||
@@ -211,7 +212,7 @@ bool FramePipeline::EnsureReveal() {
 void FramePipeline::RunInputStabiliser() {
     TargetPair& pair = state_.stabiliser;
     DrawPass(context_.quad, pair.other(), context_.programs.inputStabiliser,
-             {{0, "inputTexture", values_.hostTexture}, {1, "prevTex", pair.current().texture}},
+             {{"inputTexture", values_.hostTexture}, {"prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("amin", 1.0f - follow_);
                  p.Set("warm", Warm(state_.warmUp.inputStabiliser));
@@ -229,9 +230,9 @@ void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
     const float decay = TrailDecay(params.Value(FrameParam::MotionDecay), state_.clock.interval);
     const RenderTarget& target = pair.other();
     DrawPass(context_.quad, target, context_.programs.reveal,
-             {{0, "curTex", values_.inputTexture},
-              {1, "prevTex", previousStabilised},
-              {2, "histTex", pair.current().texture}},
+             {{"curTex", values_.inputTexture},
+              {"prevTex", previousStabilised},
+              {"histTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("texel", 1.0f / static_cast<float>(target.width),
                        1.0f / static_cast<float>(target.height));
@@ -262,19 +263,19 @@ void FramePipeline::RunMaskAndBlur() {
         params.Value(FrameParam::Scope) >= 0.5f ? params.Value(FrameParam::MaskSource) : 2.0f;
     const float lumaKey = params.Value(FrameParam::LumaKey);
     ffglex::FFGLShader& blur = context_.programs.blur;
-    DrawPass(context_.quad, state_.mask, context_.programs.mask, {{0, "inputTexture", values_.inputTexture}},
+    DrawPass(context_.quad, state_.mask, context_.programs.mask, {{"inputTexture", values_.inputTexture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", values_.maxU, values_.maxV);
                  p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
                  p.Set("maskMode", maskMode);
                  p.Set("lumaKey", lumaKey);
              });
-    DrawPass(context_.quad, state_.blurTemp, blur, {{0, "src", state_.mask.texture}},
+    DrawPass(context_.quad, state_.blurTemp, blur, {{"src", state_.mask.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("dir", values_.fieldTexelX, 0.0f);
                  p.Set("passIndex", 0.0f);
              });
-    DrawPass(context_.quad, state_.mask, blur, {{0, "src", state_.blurTemp.texture}},
+    DrawPass(context_.quad, state_.mask, blur, {{"src", state_.blurTemp.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("dir", 0.0f, values_.fieldTexelY);
                  p.Set("passIndex", 1.0f);
@@ -285,7 +286,7 @@ void FramePipeline::RunFieldStabiliser() {
     TargetPair& pair = state_.maskField;
     const bool smoothing = context_.params.Value(FrameParam::EdgeSmooth) > 0.001f;
     DrawPass(context_.quad, pair.other(), context_.programs.fieldStabiliser,
-             {{0, "curTex", state_.mask.texture}, {1, "prevTex", pair.current().texture}},
+             {{"curTex", state_.mask.texture}, {"prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("amin", smoothing ? 1.0f - follow_ : 1.0f);
                  p.Set("warm", Warm(state_.warmUp.fieldStabiliser));
@@ -300,7 +301,7 @@ void FramePipeline::RunMotion() {
     const float sens = params.Value(FrameParam::MotionSens);
     const float decay = TrailDecay(params.Value(FrameParam::MotionDecay), state_.clock.interval);
     DrawPass(context_.quad, pair.other(), context_.programs.motion,
-             {{0, "inputTexture", values_.inputTexture}, {1, "prevTex", pair.current().texture}},
+             {{"inputTexture", values_.inputTexture}, {"prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", values_.maxU, values_.maxV);
                  p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
@@ -318,17 +319,17 @@ void FramePipeline::RunPhysics() {
     PhysicsPair& physics = state_.physics;
     const GLuint field = state_.maskField.current().texture;
     DrawPass(context_.quad, physics.gradient, context_.programs.physicsGradient,
-             {{0, "fieldTex", field}, {1, "physVTex", physics.current().physVTex.texture}},
+             {{"fieldTex", field}, {"physVTex", physics.current().physVTex.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
                  p.Set("dt", state_.clock.interval);
              });
     const float inertia = context_.params.Value(FrameParam::Inertia);
     DrawPass(context_.quad, physics.other().outputs, context_.programs.physics,
-             {{0, "fieldTex", field},
-              {1, "physTex", physics.current().physField.texture},
-              {2, "physVTex", physics.current().physVTex.texture},
-              {3, "gradientTex", physics.gradient.texture}},
+             {{"fieldTex", field},
+              {"physTex", physics.current().physField.texture},
+              {"physVTex", physics.current().physVTex.texture},
+              {"gradientTex", physics.gradient.texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("fieldTexel", values_.fieldTexelX, values_.fieldTexelY);
                  p.Set("dt", state_.clock.interval);
@@ -345,7 +346,7 @@ void FramePipeline::RunInertiaPrefilter() {
         return;
     }
     DrawPass(context_.quad, state_.inertiaField, context_.programs.inertia,
-             {{0, "physTex", state_.physics.current().physField.texture}}, [&](ffglex::FFGLShader& p) {
+             {{"physTex", state_.physics.current().physField.texture}}, [&](ffglex::FFGLShader& p) {
                  p.Set("aspYX", static_cast<float>(values_.HostHeight()) /
                                     static_cast<float>(std::max(1, values_.HostWidth())));
              });
@@ -353,15 +354,15 @@ void FramePipeline::RunInertiaPrefilter() {
 
 const RenderTarget* FramePipeline::ScaledTarget() {
     if (values_.renderScale >= 0.999f || !context_.programs.BlitReady()) return nullptr;
-    if (!AcquirePooled(state_.scaled, values_.renderSize.width, values_.renderSize.height)) return nullptr;
+    if (!state_.scaled.Acquire(values_.renderSize.width, values_.renderSize.height)) return nullptr;
     return &state_.scaled.Target();
 }
 
 bool FramePipeline::MainDrawsOnlyOverPerson() {
     const EffectConfig& config = context_.config;
     const FrameParams& params = context_.params;
-    // The inertia shift moves where the picture is read; the brand hooks may draw anything.
-    if (!config.onlyOverPerson || config.genericInertia || config.brand) return false;
+    // The inertia shift moves where the picture is read.
+    if (!config.onlyOverPerson || config.genericInertia) return false;
     if (params.Value(FrameParam::Scope) < 0.5f) return false;
     // The marking reads texels as the main program's linear reads weigh them: known for the
     // stabilised picture (clamped at its edges, one level), not for whatever texture a host sends.
@@ -403,15 +404,16 @@ void FramePipeline::RunMainSection() {
     ffglex::FFGLShader& program = context_.mainProgram;
     ffglex::ScopedShaderBinding use(program.GetGLID());
     BoundTextures bound;
-    bound.Bind(program, 0, "inputTexture", values_.inputTexture);
-    bound.Bind(program, 1, "maskField", state_.maskField.current().texture);
-    if (config.motionField) bound.Bind(program, 3, "motionField", state_.motionField.current().texture);
-    bound.Bind(program, 5, "physField", state_.physics.current().physField.texture);
+    bound.Bind(program, units::kInput, "inputTexture", values_.inputTexture);
+    bound.Bind(program, units::kMaskField, "maskField", state_.maskField.current().texture);
+    if (config.motionField)
+        bound.Bind(program, units::kMotionField, "motionField", state_.motionField.current().texture);
+    bound.Bind(program, units::kPhysField, "physField", state_.physics.current().physField.texture);
     // Without this frame's history the unit stays empty and reads as no motion: still areas show the input.
     if (config.motionReveal && revealRan_)
-        bound.Bind(program, 6, "revealField", state_.reveal.current().texture);
+        bound.Bind(program, units::kReveal, "revealField", state_.reveal.current().texture);
     if (config.genericInertia && values_.largeOutput)
-        bound.Bind(program, 15, "inertiaField", state_.inertiaField.texture);
+        bound.Bind(program, units::kInertiaField, "inertiaField", state_.inertiaField.texture);
     memory_.BindForMain(bound, program);
 
     program.Set("maxUV", values_.maxU, values_.maxV);
@@ -424,7 +426,6 @@ void FramePipeline::RunMainSection() {
     if (config.genericInertia) program.Set("fxInertiaPre", values_.largeOutput ? 1.0f : 0.0f);
 
     FrameHooks& hooks = context_.hooks;
-    if (config.brand) hooks.OnBrandUniforms(program.GetGLID());
     hooks.OnBeforeMainDraw();
     if (blocks) {
         blocks->Draw();
@@ -432,7 +433,6 @@ void FramePipeline::RunMainSection() {
         DrawQuad(context_.quad);
     }
     hooks.OnAfterMainDraw();
-    if (config.brand) hooks.OnBrandAfterDraw();
     drewScaled_ = offscreen != nullptr && effectImage == nullptr;
 }
 
@@ -440,11 +440,9 @@ void FramePipeline::RunMainSection() {
 void FramePipeline::RunBlitSection() {
     if (!drewScaled_) return;
     values_.SetHostViewport();
-    ffglex::FFGLShader& blit = context_.programs.blit;
-    ffglex::ScopedShaderBinding use(blit.GetGLID());
-    BoundTextures bound;
-    bound.Bind(blit, 0, "src", state_.scaled.Target().texture);
-    DrawQuad(context_.quad);
+    DrawOverBound(
+        context_.programs.blit, {{"src", state_.scaled.Target().texture}}, [](ffglex::FFGLShader&) {},
+        [this] { DrawQuad(context_.quad); });
 }
 
 }  // namespace orv::fx

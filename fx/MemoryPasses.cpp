@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EffectTextureUnits.h"
 #include "PassDraw.h"
 #include "ffglex/ScopedBindings.h"
 
@@ -44,7 +45,7 @@ bool MemoryPasses::RefitEchoSlots(Size size) {
 
 void MemoryPasses::CaptureInto(int slot, double now) {
     DrawPass(context_.quad, memory_.echoSlots[slot], context_.programs.copy,
-             {{0, "inputTexture", frame_.inputTexture}},
+             {{"inputTexture", frame_.inputTexture}},
              [&](ffglex::FFGLShader& p) { p.Set("maxUV", frame_.maxU, frame_.maxV); });
     memory_.echoCaptureTimes[slot] = now;
 }
@@ -80,14 +81,14 @@ void MemoryPasses::RunHist() {
 
 void MemoryPasses::BindFieldInputs(BoundTextures& bound, ffglex::FFGLShader& program) const {
     const PipelineState& state = context_.state;
-    bound.Bind(program, 0, "inputTexture", frame_.inputTexture);
+    bound.Bind(program, units::kInput, "inputTexture", frame_.inputTexture);
     program.Set("maxUV", frame_.maxU, frame_.maxV);
-    bound.Bind(program, 1, "maskField", state.maskField.current().texture);
+    bound.Bind(program, units::kMaskField, "maskField", state.maskField.current().texture);
     program.Set("fieldTexel", frame_.fieldTexelX, frame_.fieldTexelY);
     program.Set("beatClock", frame_.beatClock);
     if (context_.config.motionField)
-        bound.Bind(program, 3, "motionField", state.motionField.current().texture);
-    bound.Bind(program, 5, "physField", state.physics.current().physField.texture);
+        bound.Bind(program, units::kMotionField, "motionField", state.motionField.current().texture);
+    bound.Bind(program, units::kPhysField, "physField", state.physics.current().physField.texture);
 }
 
 // "pre": the smooth, expensive part of an effect drawn smaller, for the state and main programs.
@@ -154,12 +155,12 @@ void MemoryPasses::RunState() {
                     static_cast<float>(frame_.HostHeight()));
         BoundTextures bound;
         BindFieldInputs(bound, program);
-        bound.Bind(program, 8, "stateTex", pair.current().texture);
+        bound.Bind(program, units::kState, "stateTex", pair.current().texture);
         program.Set("stateTexel", 1.0f / static_cast<float>(size.width),
                     1.0f / static_cast<float>(size.height));
         program.Set("stateDt", memory_.stateDt);
         if (config.pre && preTex.Exists()) {
-            bound.Bind(program, 4, "preTex", preTex.texture);
+            bound.Bind(program, units::kPre, "preTex", preTex.texture);
             program.Set("preTexel", 1.0f / static_cast<float>(preTex.width),
                         1.0f / static_cast<float>(preTex.height));
         }
@@ -173,13 +174,13 @@ void MemoryPasses::BindForMain(BoundTextures& bound, ffglex::FFGLShader& program
     const EffectConfig& config = context_.config;
     const RenderTarget& preTex = memory_.preTex;
     if (config.pre && preTex.Exists()) {
-        bound.Bind(program, 4, "preTex", preTex.texture);
+        bound.Bind(program, units::kPre, "preTex", preTex.texture);
         program.Set("preTexel", 1.0f / static_cast<float>(preTex.width),
                     1.0f / static_cast<float>(preTex.height));
     }
     const TargetPair& pair = memory_.state;
     if (config.state && pair.BothExist()) {
-        bound.Bind(program, 8, "stateTex", pair.current().texture);
+        bound.Bind(program, units::kState, "stateTex", pair.current().texture);
         program.Set("stateTexel", 1.0f / static_cast<float>(pair.current().width),
                     1.0f / static_cast<float>(pair.current().height));
         program.Set("stateDt", memory_.stateDt);
@@ -191,7 +192,8 @@ void MemoryPasses::BindForMain(BoundTextures& bound, ffglex::FFGLShader& program
         for (int i = 0; i < kMaxPastFrames; ++i) {
             // Newest first; entries beyond the count repeat the oldest capture.
             const int slot = ((memory_.echoWriteIndex - 1 - std::min(i, count - 1)) % count + count) % count;
-            bound.Bind(program, 9 + i, kSamplers[i], memory_.echoSlots[slot].texture);
+            bound.Bind(program, units::kFirstEcho + static_cast<GLuint>(i), kSamplers[i],
+                       memory_.echoSlots[slot].texture);
             ages[i] = static_cast<float>(std::max(0.0, context_.hostTime - memory_.echoCaptureTimes[slot]));
         }
         program.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);

@@ -1,5 +1,5 @@
-// One internal pass: bind the target, draw the program over it with its textures and uniforms,
-// and leave framebuffers, program and texture units as they were.
+// One internal pass: draw a program with its textures and uniforms, over the framebuffer already
+// bound or into a target, and leave framebuffers, program and texture units as they were.
 #pragma once
 
 #include <GL/glew.h>
@@ -15,8 +15,8 @@
 
 namespace orv::fx {
 
+// The sampler of the i-th binding of a pass reads texture unit i.
 struct TextureBinding {
-    GLuint unit;
     const char* sampler;
     GLuint texture;
 };
@@ -27,6 +27,20 @@ inline void DrawQuad(const ffglex::FFGLScreenQuad& quad) {
     quad.Draw();
 }
 
+// Draws into whatever framebuffer is bound, at the viewport already set: `draw` issues the draw
+// calls once the program, its textures and its uniforms are in place.
+template <typename Uniforms, typename Draw>
+void DrawOverBound(ffglex::FFGLShader& program, std::initializer_list<TextureBinding> textures,
+                   Uniforms&& setUniforms, Draw&& draw) {
+    ffglex::ScopedShaderBinding use(program.GetGLID());
+    BoundTextures bound;
+    GLuint unit = 0;
+    for (const TextureBinding& binding : textures)
+        bound.Bind(program, unit++, binding.sampler, binding.texture);
+    setUniforms(program);
+    draw();
+}
+
 // The target is a RenderTarget or a DualTarget. The viewport is left on the target; the caller
 // sets it back when the host's is needed.
 template <typename Target, typename Uniforms>
@@ -34,12 +48,7 @@ void DrawPass(const ffglex::FFGLScreenQuad& quad, const Target& target, ffglex::
               std::initializer_list<TextureBinding> textures, Uniforms&& setUniforms) {
     ffglex::ScopedFBOBinding framebuffer(target.framebuffer);
     glViewport(0, 0, target.width, target.height);
-    ffglex::ScopedShaderBinding use(program.GetGLID());
-    BoundTextures bound;
-    for (const TextureBinding& binding : textures)
-        bound.Bind(program, binding.unit, binding.sampler, binding.texture);
-    setUniforms(program);
-    DrawQuad(quad);
+    DrawOverBound(program, textures, setUniforms, [&quad] { DrawQuad(quad); });
 }
 
 }  // namespace orv::fx

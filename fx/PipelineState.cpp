@@ -7,7 +7,7 @@ void ReleasePipelineGL(PipelineState& state) {
         ReleasePair(*pair);
         pair->index = 0;
     }
-    for (PhysicsPair::Fields& fields : state.physics.fields) {
+    for (PhysicsFields& fields : state.physics.slots) {
         ReleaseDualTarget(fields.outputs);
         ReleaseTarget(fields.physField);
         ReleaseTarget(fields.physVTex);
@@ -17,7 +17,7 @@ void ReleasePipelineGL(PipelineState& state) {
     ReleaseTarget(state.mask);
     ReleaseTarget(state.blurTemp);
     ReleaseTarget(state.inertiaField);
-    ReleasePooled(state.scaled);
+    state.scaled.Release();
     ReleasePersonBlocks(state.personBlocks);
     ReleaseMemoryGL(state.memory);
     debris::ReleaseDebrisGL(state.debris);
@@ -28,11 +28,9 @@ void ReleasePipelineGL(PipelineState& state) {
 
 namespace {
 
-bool Empty(const RenderTarget& target) {
-    return target.framebuffer == 0 && target.texture == 0 && target.renderbuffer == 0;
-}
+bool Empty(const RenderTarget& target) { return target.framebuffer == 0 && target.texture == 0; }
 
-bool Empty(const TargetPair& pair) { return Empty(pair.targets[0]) && Empty(pair.targets[1]); }
+bool Empty(const TargetPair& pair) { return Empty(pair.slots[0]) && Empty(pair.slots[1]); }
 
 }  // namespace
 
@@ -41,7 +39,7 @@ bool NothingHeld(const PipelineState& state) {
                  Empty(state.blurTemp) && Empty(state.maskField) && Empty(state.motionField) &&
                  Empty(state.inertiaField) && Empty(state.physics.gradient) && state.scaled.Empty() &&
                  state.personBlocks.queries.empty() && debris::NothingHeld(state.debris);
-    for (const PhysicsPair::Fields& fields : state.physics.fields)
+    for (const PhysicsFields& fields : state.physics.slots)
         empty = empty && Empty(fields.physField) && Empty(fields.physVTex) && !fields.outputs.Exists();
     const MemoryState& memory = state.memory;
     for (const RenderTarget& slot : memory.echoSlots) empty = empty && Empty(slot);

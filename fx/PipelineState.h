@@ -48,22 +48,17 @@ constexpr int kPhysicsGradientMargin = 3;
 // writes both, through a framebuffer that has physVTex and physField as colour attachments 0 and
 // 1, so one index flips them together. Before it, a small pass writes the tracked signal's
 // derivatives into `gradient` (full float, the grid plus a border), which the window reads.
-struct PhysicsPair {
-    struct Fields {
-        RenderTarget physField;
-        RenderTarget physVTex;
-        DualTarget outputs;
-    };
-    std::array<Fields, 2> fields;
-    RenderTarget gradient;
-    std::uint8_t index = 0;
+struct PhysicsFields {
+    RenderTarget physField;
+    RenderTarget physVTex;
+    DualTarget outputs;
+};
 
-    Fields& current() { return fields[index]; }
-    Fields& other() { return fields[index ^ 1u]; }
-    const Fields& current() const { return fields[index]; }
-    void flip() { index ^= 1u; }
+struct PhysicsPair : PingPong<PhysicsFields> {
+    RenderTarget gradient;
+
     bool AllExist() const {
-        for (const Fields& f : fields) {
+        for (const PhysicsFields& f : slots) {
             if (!f.physField.Exists() || !f.physVTex.Exists() || !f.outputs.Exists()) return false;
         }
         return gradient.Exists();

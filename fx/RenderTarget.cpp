@@ -1,5 +1,8 @@
 #include "RenderTarget.h"
 
+#include "BlockDraws.h"
+#include "ffglex/ScopedBindings.h"
+
 namespace orv::fx {
 namespace {
 
@@ -8,32 +11,6 @@ GLint GetInteger(GLenum name) {
     glGetIntegerv(name, &value);
     return value;
 }
-
-class FramebufferScope {
-public:
-    explicit FramebufferScope(GLuint framebuffer)
-        : draw_(GetInteger(GL_DRAW_FRAMEBUFFER_BINDING)), read_(GetInteger(GL_READ_FRAMEBUFFER_BINDING)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    }
-    ~FramebufferScope() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
-    }
-    FramebufferScope(const FramebufferScope&) = delete;
-    FramebufferScope& operator=(const FramebufferScope&) = delete;
-
-private:
-    GLint draw_;
-    GLint read_;
-};
-
-class TextureScope {
-public:
-    explicit TextureScope(GLuint texture) { glBindTexture(GL_TEXTURE_2D, texture); }
-    ~TextureScope() { glBindTexture(GL_TEXTURE_2D, 0); }
-    TextureScope(const TextureScope&) = delete;
-    TextureScope& operator=(const TextureScope&) = delete;
-};
 
 // With a pixel-unpack buffer bound, a null data pointer would be read as an offset into it.
 class NoUnpackBufferScope {
@@ -51,27 +28,23 @@ private:
     GLint previous_;
 };
 
-class ClearStateScope {
+// Clearing needs its own viewport and clear colour; the caller's come back afterwards.
+class ViewportAndClearColourScope {
 public:
-    ClearStateScope() : scissor_(glIsEnabled(GL_SCISSOR_TEST)) {
+    ViewportAndClearColourScope() {
         glGetIntegerv(GL_VIEWPORT, viewport_);
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour_);
-        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask_);
     }
-    ~ClearStateScope() {
+    ~ViewportAndClearColourScope() {
         glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
         glClearColor(clearColour_[0], clearColour_[1], clearColour_[2], clearColour_[3]);
-        glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
-        if (scissor_) glEnable(GL_SCISSOR_TEST);
     }
-    ClearStateScope(const ClearStateScope&) = delete;
-    ClearStateScope& operator=(const ClearStateScope&) = delete;
+    ViewportAndClearColourScope(const ViewportAndClearColourScope&) = delete;
+    ViewportAndClearColourScope& operator=(const ViewportAndClearColourScope&) = delete;
 
 private:
-    GLboolean scissor_;
     GLint viewport_[4] = {};
     GLfloat clearColour_[4] = {};
-    GLboolean colourMask_[4] = {};
 };
 
 bool TransferTypeFor(GLenum internalFormat, GLenum* type) {
@@ -91,7 +64,7 @@ bool SizeSupported(int width, int height) {
 // GL errors are not queried, so an allocation that the driver refused shows as a level without
 // the size asked for.
 bool AllocateTexture(GLuint texture, int width, int height, GLenum internalFormat, GLenum type) {
-    TextureScope bound(texture);
+    ffglex::Scoped2DTextureBinding bound(texture);
     NoUnpackBufferScope noUnpackBuffer;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, type,
                  nullptr);
@@ -109,7 +82,7 @@ bool AllocateTexture(GLuint texture, int width, int height, GLenum internalForma
 }
 
 bool AttachTexture(GLuint framebuffer, GLuint texture) {
-    FramebufferScope bound(framebuffer);
+    ffglex::ScopedFBOBinding bound(framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -141,17 +114,16 @@ void ReleaseTarget(RenderTarget& target) {
     target.width = 0;
     target.height = 0;
     if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
-    if (target.renderbuffer != 0) glDeleteRenderbuffers(1, &target.renderbuffer);
     if (target.texture != 0) glDeleteTextures(1, &target.texture);
     target.framebuffer = 0;
-    target.renderbuffer = 0;
     target.texture = 0;
 }
 
 void ClearTarget(const RenderTarget& target) {
     if (!target.Exists()) return;
-    ClearStateScope restoreClearState;
-    FramebufferScope bound(target.framebuffer);
+    ViewportAndClearColourScope keepViewportAndClearColour;
+    ScissorAndMaskScope keepScissorAndMask;
+    ffglex::ScopedFBOBinding bound(target.framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(0, 0, target.width, target.height);
@@ -165,18 +137,18 @@ bool RemakeTarget(RenderTarget& target, int width, int height, GLenum internalFo
 }
 
 bool RemakePair(TargetPair& pair, int width, int height, GLenum internalFormat) {
-    return RemakeTarget(pair.targets[0], width, height, internalFormat) &&
-           RemakeTarget(pair.targets[1], width, height, internalFormat);
+    return RemakeTarget(pair.slots[0], width, height, internalFormat) &&
+           RemakeTarget(pair.slots[1], width, height, internalFormat);
 }
 
 void ReleasePair(TargetPair& pair) {
-    ReleaseTarget(pair.targets[0]);
-    ReleaseTarget(pair.targets[1]);
+    ReleaseTarget(pair.slots[0]);
+    ReleaseTarget(pair.slots[1]);
 }
 
 void ClearPair(const TargetPair& pair) {
-    ClearTarget(pair.targets[0]);
-    ClearTarget(pair.targets[1]);
+    ClearTarget(pair.slots[0]);
+    ClearTarget(pair.slots[1]);
 }
 
 bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderTarget& second) {
@@ -186,7 +158,7 @@ bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderT
     glGenFramebuffers(1, &dual.framebuffer);
     bool complete = false;
     {
-        FramebufferScope bound(dual.framebuffer);
+        ffglex::ScopedFBOBinding bound(dual.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture, 0);
         const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};

@@ -5,8 +5,9 @@
 
 #include <GL/glew.h>
 
-#include <array>
 #include <cstdint>
+
+#include "PingPong.h"
 
 namespace orv::fx {
 
@@ -15,7 +16,6 @@ struct RenderTarget {
     std::int32_t height = 0;
     GLenum internalFormat = 0;  // GL_RGBA8, GL_RGBA16F or GL_RGBA32F
     GLuint framebuffer = 0;
-    GLuint renderbuffer = 0;  // never created here; deleted on release if someone set it
     GLuint texture = 0;
 
     bool Exists() const { return framebuffer != 0; }
@@ -52,17 +52,8 @@ struct DualTarget {
 bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderTarget& second);
 void ReleaseDualTarget(DualTarget& dual);
 
-// Two targets used in turn: a pass reads current(), writes other(), then flips.
-struct TargetPair {
-    std::array<RenderTarget, 2> targets;
-    std::uint8_t index = 0;
-
-    RenderTarget& current() { return targets[index]; }
-    RenderTarget& other() { return targets[index ^ 1u]; }
-    const RenderTarget& current() const { return targets[index]; }
-    const RenderTarget& other() const { return targets[index ^ 1u]; }
-    void flip() { index ^= 1u; }
-    bool BothExist() const { return targets[0].Exists() && targets[1].Exists(); }
+struct TargetPair : PingPong<RenderTarget> {
+    bool BothExist() const { return slots[0].Exists() && slots[1].Exists(); }
 };
 
 // Release followed by create, for a target whose size or format changes.

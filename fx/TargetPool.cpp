@@ -55,20 +55,20 @@ const RenderTarget kNoTarget{};
 
 const RenderTarget& PoolHandle::Target() const { return entry_ ? entry_->target : kNoTarget; }
 
-bool AcquirePooled(PoolHandle& handle, int width, int height) {
+bool PoolHandle::Acquire(int width, int height) {
     void* context = platform::CurrentGLContext();
     if (context == nullptr) return false;
     std::lock_guard<std::mutex> lock(PoolMutex());
-    if (handle.entry_ && handle.entry_->Matches(context, width, height)) return true;
-    DropReference(handle.entry_);
-    handle.entry_ = nullptr;
+    if (entry_ && entry_->Matches(context, width, height)) return true;
+    DropReference(entry_);
+    entry_ = nullptr;
 
     auto& entries = Entries();
     auto match = std::find_if(entries.begin(), entries.end(),
                               [&](const auto& entry) { return entry->Matches(context, width, height); });
     if (match != entries.end()) {
         ++(*match)->references;
-        handle.entry_ = match->get();
+        entry_ = match->get();
         return true;
     }
 
@@ -78,15 +78,15 @@ bool AcquirePooled(PoolHandle& handle, int width, int height) {
     entry->height = height;
     entry->references = 1;
     if (!CreateTarget(entry->target, width, height, GL_RGBA8)) return false;
-    handle.entry_ = entry.get();
+    entry_ = entry.get();
     entries.push_back(std::move(entry));
     return true;
 }
 
-void ReleasePooled(PoolHandle& handle) {
+void PoolHandle::Release() {
     std::lock_guard<std::mutex> lock(PoolMutex());
-    DropReference(handle.entry_);
-    handle.entry_ = nullptr;
+    DropReference(entry_);
+    entry_ = nullptr;
 }
 
 std::vector<PoolEntryInfo> PoolSnapshot() {

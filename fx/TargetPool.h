@@ -12,7 +12,7 @@ namespace orv::fx {
 struct PoolEntry;
 
 // One instance's reference to a pool entry, or empty. Not copyable: every handle counts once.
-// Released explicitly (ReleasePooled), never by the destructor.
+// Released explicitly (Release), never by the destructor.
 class PoolHandle {
 public:
     PoolHandle() = default;
@@ -23,22 +23,21 @@ public:
     // The shared target; an empty record when the handle is empty.
     const RenderTarget& Target() const;
 
+    // Points the handle at a target of this size on the current GL context: keeps the entry it
+    // already has when that fits, else drops it and shares a matching entry or creates one. Fails
+    // with the handle empty and no entry left behind when the target cannot be made (including
+    // zero, negative or oversized sides); fails without touching anything when no context is
+    // current.
+    bool Acquire(int width, int height);
+
+    // Empties the handle; the last reference deletes the entry's GL objects. Those are deleted
+    // only while the entry's own context is current, so a release on another context never
+    // deletes names that belong to that other context.
+    void Release();
+
 private:
-    friend bool AcquirePooled(PoolHandle& handle, int width, int height);
-    friend void ReleasePooled(PoolHandle& handle);
     PoolEntry* entry_ = nullptr;
 };
-
-// Points the handle at a target of this size on the current GL context: keeps the entry it
-// already has when that fits, else drops it and shares a matching entry or creates one. Fails
-// with the handle empty and no entry left behind when the target cannot be made (including zero,
-// negative or oversized sides); fails without touching anything when no context is current.
-bool AcquirePooled(PoolHandle& handle, int width, int height);
-
-// Empties the handle; the last reference deletes the entry's GL objects. Those are deleted only
-// while the entry's own context is current, so a release on another context never deletes
-// names that belong to that other context.
-void ReleasePooled(PoolHandle& handle);
 
 // A read-only look at the pool, in pool order, for tests and diagnostics.
 struct PoolEntryInfo {

@@ -1,39 +1,27 @@
 #include "DebrisDriver.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "BlockDraws.h"
-#include "BoundTextures.h"
 #include "DebrisClock.h"
 #include "DebrisMaterials.h"
 #include "DebrisShaders.h"
 #include "FieldShaders.h"
 #include "PassDraw.h"
+#include "ShaderParts.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace orv::fx::debris {
 namespace {
 
-// The render pass draws into whatever framebuffer the host bound, at the viewport already set.
-template <typename Uniforms, typename Draw>
-void DrawOverBound(ffglex::FFGLShader& program, std::initializer_list<TextureBinding> textures,
-                   Uniforms&& setUniforms, Draw&& draw) {
-    ffglex::ScopedShaderBinding use(program.GetGLID());
-    BoundTextures bound;
-    for (const TextureBinding& binding : textures)
-        bound.Bind(program, binding.unit, binding.sampler, binding.texture);
-    setUniforms(program);
-    draw();
+bool Compile(ffglex::FFGLShader& program, const std::string& fragment) {
+    return program.Compile(std::string(glsl::fullscreen_vert), fragment);
 }
 
-bool Compile(ffglex::FFGLShader& program, std::string_view fragment) {
-    return program.Compile(std::string(glsl::fullscreen_vert), std::string(fragment));
-}
-
-bool Ensure(ffglex::FFGLShader& program, std::string_view fragment) {
+bool Ensure(ffglex::FFGLShader& program, const std::string& fragment) {
     return program.IsReady() || Compile(program, fragment);
 }
 
@@ -41,10 +29,11 @@ bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts, int shape) {
     DebrisPrograms& p = state.programs;
     if (p.ReadyFor(shape)) return true;
     if (state.compileFailed) return false;
-    if (Ensure(p.simulation, texts.simulation) &&
-        Ensure(p.RenderFor(shape), ShapeRenderText(texts.render, shape)) && Ensure(p.atlas, texts.atlas) &&
-        Ensure(p.tiles, texts.tiles) && Ensure(p.blocks, texts.blocks) &&
-        Ensure(p.composite, TextWithDefine(texts.render, "DEBRIS_NO_PIECES"))) {
+    if (Ensure(p.simulation, ProgramText(texts.simulation)) &&
+        Ensure(p.RenderFor(shape), ShapeRenderText(texts.render, shape)) &&
+        Ensure(p.atlas, ProgramText(texts.atlas)) && Ensure(p.tiles, ProgramText(texts.tiles)) &&
+        Ensure(p.blocks, ProgramText(texts.blocks)) &&
+        Ensure(p.composite, ProgramText(texts.render, "DEBRIS_NO_PIECES"))) {
         return true;
     }
     p.ReleaseAll();
@@ -53,11 +42,11 @@ bool EnsurePrograms(DebrisState& state, const ShaderTexts& texts, int shape) {
 }
 
 bool PiecesComplete(const DebrisState& state) {
-    for (int slot = 0; slot < 2; ++slot) {
-        for (const RenderTarget& texture : state.pieces[slot]) {
+    for (const PieceSlot& slot : state.pieces.slots) {
+        for (const RenderTarget& texture : slot.state) {
             if (!texture.Exists()) return false;
         }
-        if (!state.atlas[slot].Exists()) return false;
+        if (!slot.atlas.Exists()) return false;
     }
     return true;
 }
@@ -65,17 +54,17 @@ bool PiecesComplete(const DebrisState& state) {
 // A set that failed part-way is made again whole, so every piece starts dead together.
 bool EnsurePieces(DebrisState& state) {
     if (PiecesComplete(state)) return true;
-    for (int slot = 0; slot < 2; ++slot) {
-        for (RenderTarget& texture : state.pieces[slot]) {
+    for (PieceSlot& slot : state.pieces.slots) {
+        for (RenderTarget& texture : slot.state) {
             if (!RemakeTarget(texture, kPieces, 1, GL_RGBA32F)) return false;
         }
-        if (!RemakeTarget(state.atlas[slot], kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
+        if (!RemakeTarget(slot.atlas, kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
-    for (int slot = 0; slot < 2; ++slot) {
-        for (const RenderTarget& texture : state.pieces[slot]) ClearTarget(texture);
-        ClearTarget(state.atlas[slot]);
+    for (const PieceSlot& slot : state.pieces.slots) {
+        for (const RenderTarget& texture : slot.state) ClearTarget(texture);
+        ClearTarget(slot.atlas);
     }
-    state.index = 0;
+    state.pieces.index = 0;
     return true;
 }
 
@@ -129,7 +118,7 @@ void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint 
     glViewport(inputs.hostViewport[0], inputs.hostViewport[1], state.tiles.width / kListsPerTile,
                state.tiles.height);
     DrawOverBound(
-        state.programs.blocks, {{0, "tileTex", tileLists}}, [](ffglex::FFGLShader&) {},
+        state.programs.blocks, {{"tileTex", tileLists}}, [](ffglex::FFGLShader&) {},
         [&] {
             ForEachBlock(state, inputs.hostViewport[0], inputs.hostViewport[1], kBlockTiles,
                          [&](GLuint query) {
@@ -143,37 +132,33 @@ void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint 
 }  // namespace
 
 const ShaderTexts& BuiltInShaders() {
-    static const ShaderTexts texts{glsl::debris_sim_frag, glsl::debris_render_frag, glsl::debris_atlas_frag,
-                                   glsl::debris_tiles_frag, glsl::debris_blocks_frag};
+    static const ShaderTexts texts{{"debris_sim_frag.glsl", glsl::debris_sim_frag},
+                                   {"debris_render_frag.glsl", glsl::debris_render_frag},
+                                   {"debris_atlas_frag.glsl", glsl::debris_atlas_frag},
+                                   {"debris_tiles_frag.glsl", glsl::debris_tiles_frag},
+                                   {"debris_blocks_frag.glsl", glsl::debris_blocks_frag}};
     return texts;
 }
 
-std::string TextWithDefine(std::string_view program, std::string_view define) {
-    // Right after the version line, which must stay first.
-    const std::size_t lineEnd = program.find('\n');
-    const std::size_t at = lineEnd == std::string_view::npos ? program.size() : lineEnd + 1;
-    std::string text(program.substr(0, at));
-    if (lineEnd == std::string_view::npos) text += '\n';
-    text += "#define ";
-    text += define;
-    text += '\n';
-    text += program.substr(at);
-    return text;
+std::string ProgramText(const ShaderFile& file, std::string_view define) {
+    const VersionedFile split = SplitVersionLine(file.name, file.text);
+    std::vector<ShaderPart> parts;
+    if (!define.empty()) parts.push_back({"debris_defines", "#define " + std::string(define) + "\n"});
+    parts.push_back(split.body);
+    return JoinVersionedParts(split.versionLine, parts);
 }
 
-std::string ShapeRenderText(std::string_view render, int shape) {
-    return TextWithDefine(render, "DEBRIS_SHAPE " + std::to_string(ShapeProgram(shape)));
+std::string ShapeRenderText(const ShaderFile& render, int shape) {
+    return ProgramText(render, "DEBRIS_SHAPE " + std::to_string(ShapeProgram(shape)));
 }
 
 bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int viewportWidth,
            int viewportHeight, const ShaderTexts& texts) {
     if (renderWidth <= 0 || renderHeight <= 0) return false;
     if (!EnsurePrograms(state, texts, shape)) return false;
-    if (!AcquirePooled(state.effectImage, renderWidth, renderHeight)) return false;
+    if (!state.effectImage.Acquire(renderWidth, renderHeight)) return false;
     if (!EnsurePieces(state)) return false;
     if (!EnsureTileLists(state, viewportWidth, viewportHeight)) return false;
-    state.width = renderWidth;
-    state.height = renderHeight;
     return true;
 }
 
@@ -188,14 +173,14 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
     const float collide = inputs.collide * m.mCollide;
     for (int stage = 0; stage < kStateTextures; ++stage) {
         DrawPass(*inputs.quad, state.Next(stage), state.programs.simulation,
-                 {{0, "fxTex", inputs.effectImage},
-                  {1, "s0Tex", state.Current(0).texture},
-                  {2, "s1Tex", state.Current(1).texture},
-                  {3, "s2Tex", state.Current(2).texture},
-                  {4, "physTex", inputs.physField},
-                  {5, "fieldTex", inputs.maskField},
-                  {6, "motionTex", inputs.motionField},
-                  {7, "s3Tex", state.Current(3).texture}},
+                 {{"fxTex", inputs.effectImage},
+                  {"s0Tex", state.Current(0).texture},
+                  {"s1Tex", state.Current(1).texture},
+                  {"s2Tex", state.Current(2).texture},
+                  {"physTex", inputs.physField},
+                  {"fieldTex", inputs.maskField},
+                  {"motionTex", inputs.motionField},
+                  {"s3Tex", state.Current(3).texture}},
                  [&](ffglex::FFGLShader& p) {
                      p.Set("useMotion", inputs.useMotion ? 1.0f : 0.0f);
                      p.Set("mSizeBy", m.mSizeBy);
@@ -225,15 +210,15 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
 }
 
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
-    DrawPass(*inputs.quad, state.atlas[state.index ^ 1u], state.programs.atlas,
-             {{0, "fxTex", inputs.effectImage},
-              {1, "prevAtlas", state.atlas[state.index].texture},
-              {2, "s0Tex", state.Next(0).texture},
-              {3, "s2Tex", state.Next(2).texture}},
+    DrawPass(*inputs.quad, state.pieces.other().atlas, state.programs.atlas,
+             {{"fxTex", inputs.effectImage},
+              {"prevAtlas", state.pieces.current().atlas.texture},
+              {"s0Tex", state.Next(0).texture},
+              {"s2Tex", state.Next(2).texture}},
              [&](ffglex::FFGLShader& p) { p.Set("aspect", clock.aspect); });
 }
 
-void Flip(DebrisState& state) { state.index ^= 1u; }
+void Flip(DebrisState& state) { state.pieces.flip(); }
 
 // What a piece's reach and the extent of its shape depend on: the tile lists and the render must
 // agree on it exactly.
@@ -253,10 +238,10 @@ void SetReachUniforms(ffglex::FFGLShader& p, const DebrisState& state, const Fra
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     const Material& m = RowOf(inputs);
     DrawPass(*inputs.quad, state.tiles, state.programs.tiles,
-             {{0, "s0Tex", state.Current(0).texture},
-              {1, "s1Tex", state.Current(1).texture},
-              {2, "s2Tex", state.Current(2).texture},
-              {3, "s3Tex", state.Current(3).texture}},
+             {{"s0Tex", state.Current(0).texture},
+              {"s1Tex", state.Current(1).texture},
+              {"s2Tex", state.Current(2).texture},
+              {"s3Tex", state.Current(3).texture}},
              [&](ffglex::FFGLShader& p) { SetReachUniforms(p, state, inputs, clock, m); });
 }
 
@@ -271,20 +256,20 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
                inputs.hostViewport[3]);
     glDisable(GL_SCISSOR_TEST);
     DrawOverBound(
-        state.programs.composite, {{0, "fxTex", inputs.effectImage}}, [](ffglex::FFGLShader&) {},
+        state.programs.composite, {{"fxTex", inputs.effectImage}}, [](ffglex::FFGLShader&) {},
         [&] { inputs.quad->Draw(); });
     // Only the blocks whose query passed a fragment run the walks; the whole quad is drawn each
     // time, cut to the block, so every pixel interpolates exactly as in one draw.
     glEnable(GL_SCISSOR_TEST);
     DrawOverBound(
         render,
-        {{0, "fxTex", inputs.effectImage},
-         {1, "atlasTex", state.atlas[state.index].texture},
-         {2, "s0Tex", state.Current(0).texture},
-         {3, "s1Tex", state.Current(1).texture},
-         {4, "s2Tex", state.Current(2).texture},
-         {5, "s3Tex", state.Current(3).texture},
-         {6, "tileTex", tileLists}},
+        {{"fxTex", inputs.effectImage},
+         {"atlasTex", state.pieces.current().atlas.texture},
+         {"s0Tex", state.Current(0).texture},
+         {"s1Tex", state.Current(1).texture},
+         {"s2Tex", state.Current(2).texture},
+         {"s3Tex", state.Current(3).texture},
+         {"tileTex", tileLists}},
         [&](ffglex::FFGLShader& p) {
             SetReachUniforms(p, state, inputs, clock, m);
             p.Set("ptime", clock.ptime);

@@ -23,11 +23,13 @@ namespace orv::fx::debris {
 bool SetUp(DebrisState& state, int shape, int renderWidth, int renderHeight, int viewportWidth,
            int viewportHeight, const ShaderTexts& texts = BuiltInShaders());
 
-// A program text with `#define <define>` after its version line.
-std::string TextWithDefine(std::string_view program, std::string_view define);
+// The fragment text a debris program compiles: the file's version line, then `#define <define>`
+// when one is given and the rest of the file, as named parts so that messages name the file and
+// its own line.
+std::string ProgramText(const ShaderFile& file, std::string_view define = {});
 
 // The render text with its shape fixed, as the render program of that shape is built from it.
-std::string ShapeRenderText(std::string_view render, int shape);
+std::string ShapeRenderText(const ShaderFile& render, int shape);
 
 // What the debris passes read of the frame.
 struct FrameInputs {

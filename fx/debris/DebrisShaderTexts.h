@@ -7,12 +7,18 @@
 
 namespace orv::fx::debris {
 
+// One text as its file holds it, version line first, and the name compile messages give it.
+struct ShaderFile {
+    std::string_view name;
+    std::string_view text;
+};
+
 struct ShaderTexts {
-    std::string_view simulation;
-    std::string_view render;
-    std::string_view atlas;
-    std::string_view tiles;
-    std::string_view blocks;
+    ShaderFile simulation;
+    ShaderFile render;
+    ShaderFile atlas;
+    ShaderFile tiles;
+    ShaderFile blocks;
 };
 
 const ShaderTexts& BuiltInShaders();

@@ -23,18 +23,16 @@ void ReleaseBlockQueries(DebrisState& state) {
 
 void ReleaseDebrisGL(DebrisState& state) {
     state.programs.ReleaseAll();
-    for (auto& slot : state.pieces) {
-        for (RenderTarget& texture : slot) ReleaseTarget(texture);
+    for (PieceSlot& slot : state.pieces.slots) {
+        for (RenderTarget& texture : slot.state) ReleaseTarget(texture);
+        ReleaseTarget(slot.atlas);
     }
-    for (RenderTarget& atlas : state.atlas) ReleaseTarget(atlas);
     ReleaseTarget(state.tiles);
     ReleaseBlockQueries(state);
-    ReleasePooled(state.effectImage);
-    state.index = 0;
+    state.effectImage.Release();
+    state.pieces.index = 0;
     state.frameCount = 0;
     state.ptime = 0.0f;
-    state.width = 0;
-    state.height = 0;
     state.compileFailed = false;
 }
 
@@ -42,9 +40,9 @@ bool NothingHeld(const DebrisState& state) {
     const DebrisPrograms& p = state.programs;
     bool empty =
         !p.AnyReady() && !state.tiles.Exists() && state.blockQueries.empty() && state.effectImage.Empty();
-    for (int slot = 0; slot < 2; ++slot) {
-        empty = empty && !state.atlas[slot].Exists();
-        for (const RenderTarget& texture : state.pieces[slot]) empty = empty && !texture.Exists();
+    for (const PieceSlot& slot : state.pieces.slots) {
+        empty = empty && !slot.atlas.Exists();
+        for (const RenderTarget& texture : slot.state) empty = empty && !texture.Exists();
     }
     return empty;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PingPong.h"
 #include "RenderTarget.h"
 #include "TargetPool.h"
 #include "ffglex/FFGLShader.h"
@@ -44,12 +45,17 @@ struct DebrisPrograms {
     void ReleaseAll();
 };
 
+// The piece state of one frame: one texel per piece in each state texture, and the atlas of
+// picture cells the pieces carry.
+struct PieceSlot {
+    RenderTarget state[kStateTextures];
+    RenderTarget atlas;
+};
+
 struct DebrisState {
     DebrisPrograms programs;
-    // Slot `index` holds the current state and atlas; a frame writes the other slot and flips.
-    RenderTarget pieces[2][kStateTextures];
-    RenderTarget atlas[2];
-    std::uint8_t index = 0;
+    // A frame reads the current slot, writes the other and flips.
+    PingPong<PieceSlot> pieces;
     RenderTarget tiles;                // kListsPerTile texels side by side per tile of the host viewport
     std::vector<GLuint> blockQueries;  // one per block of the tile lists' grid, row by row
     int tileSize = kTileSize;  // tests set smaller tiles, where a list that misses a piece shows sooner
@@ -57,12 +63,10 @@ struct DebrisState {
 
     std::uint64_t frameCount = 0;  // debris frames only
     float ptime = 0.0f;            // particle clock, seconds, wraps at 4096
-    int width = 0;                 // render size of the last successful set-up; 0 before
-    int height = 0;
-    bool compileFailed = false;  // debris stays off until the next GL initialisation
+    bool compileFailed = false;    // debris stays off until the next GL initialisation
 
-    const RenderTarget& Current(int texture) const { return pieces[index][texture]; }
-    const RenderTarget& Next(int texture) const { return pieces[index ^ 1u][texture]; }
+    const RenderTarget& Current(int texture) const { return pieces.current().state[texture]; }
+    const RenderTarget& Next(int texture) const { return pieces.other().state[texture]; }
 };
 
 // Deletes the block queries.

@@ -1,6 +1,8 @@
 #include "ffglex/FFGLShader.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <vector>
 
 #include "CompileMessage.h"
@@ -50,6 +52,34 @@ GLuint LinkProgram(const std::vector<GLuint>& shaders) {
     return 0;
 }
 
+#ifndef NDEBUG
+bool IsIdentifierChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool MentionsIdentifier(std::string_view text, std::string_view name) {
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !IsIdentifierChar(text[at - 1])) &&
+            (end == text.size() || !IsIdentifierChar(text[end])))
+            return true;
+    }
+    return false;
+}
+#endif
+
+// GL names an active array "name[0]"; callers set it by its bare name.
+std::string BareName(const char* name) {
+    std::string bare(name);
+    const std::size_t bracket = bare.find('[');
+    if (bracket != std::string::npos) bare.resize(bracket);
+    return bare;
+}
+
+bool NameLess(const std::pair<std::string, GLint>& entry, std::string_view name) {
+    return entry.first < name;
+}
+
 }  // namespace
 
 FFGLShader::~FFGLShader() {
@@ -67,9 +97,13 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
 
     void* context = platform::CurrentGLContext();
     std::string key = ProgramCache::MakeKey(vertex, geometry, fragment);
+#ifndef NDEBUG
+    sourceTexts_ = vertex + geometry + fragment;
+#endif
     if (GLuint cached = ProgramCache::Instance().Acquire(context, key)) {
         program_ = cached;
         context_ = context;
+        RecordUniforms();
         return true;
     }
 
@@ -99,6 +133,7 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
     ProgramCache::Instance().Add(context, std::move(key), program);
     program_ = program;
     context_ = context;
+    RecordUniforms();
     return true;
 }
 
@@ -107,28 +142,56 @@ void FFGLShader::FreeGLResources() {
     program_ = 0;
     context_ = nullptr;
     locations_.clear();
-    nextGuess_ = 0;
+#ifndef NDEBUG
+    sourceTexts_.clear();
+#endif
 }
 
-GLint FFGLShader::FindUniform(std::string_view name) {
-    if (program_ == 0) return -1;
-    const std::size_t count = locations_.size();
-    for (std::size_t tried = 0; tried < count; ++tried) {
-        std::size_t i = nextGuess_ + tried;
-        if (i >= count) i -= count;
-        if (locations_[i].first == name) {
-            nextGuess_ = i + 1;
-            return locations_[i].second;
-        }
+void FFGLShader::RecordUniforms() {
+    locations_.clear();
+    GLint count = 0;
+    GLint longest = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<char> name(static_cast<std::size_t>(std::max(longest, 1)), '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr,
+                           &size, &type, name.data());
+        // Members of uniform blocks have no location of their own.
+        const GLint location = glGetUniformLocation(program_, name.data());
+        if (location >= 0) locations_.emplace_back(BareName(name.data()), location);
     }
-    std::string key(name);
-    const GLint location = glGetUniformLocation(program_, key.c_str());
-    locations_.emplace_back(std::move(key), location);
-    nextGuess_ = locations_.size();
-    return location;
+    std::sort(locations_.begin(), locations_.end());
 }
 
-// These set uniforms of the program in use; GL ignores location -1, so an unused name is harmless.
+GLint FFGLShader::FindUniform(std::string_view name) const {
+    const auto found = std::lower_bound(locations_.begin(), locations_.end(), name, NameLess);
+    if (found != locations_.end() && found->first == name) return found->second;
+    return MissingUniform(name);
+}
+
+// A uniform the compiler dropped because this program never reads it is set harmlessly at -1.
+GLint FFGLShader::MissingUniform([[maybe_unused]] std::string_view name) const {
+#ifndef NDEBUG
+    if (program_ != 0 && !MentionsIdentifier(sourceTexts_, name)) {
+        std::fprintf(stderr, "uniform \"%.*s\" is not declared by the program\n",
+                     static_cast<int>(name.size()), name.data());
+        assert(false && "uniform name the program does not declare");
+    }
+#endif
+    return -1;
+}
+
+std::vector<std::string> FFGLShader::UniformNames() const {
+    std::vector<std::string> names;
+    names.reserve(locations_.size());
+    for (const auto& entry : locations_) names.push_back(entry.first);
+    return names;
+}
+
+// These set uniforms of the program in use; GL ignores location -1.
 void FFGLShader::Set(std::string_view name, float value) { glUniform1f(FindUniform(name), value); }
 void FFGLShader::Set(std::string_view name, int value) { glUniform1i(FindUniform(name), value); }
 void FFGLShader::Set(std::string_view name, float x, float y) { glUniform2f(FindUniform(name), x, y); }

@@ -1,5 +1,5 @@
-// One GL program built through the shared program cache, with a per-program cache of uniform
-// locations. Created and released only inside the host's GL calls.
+// One GL program built through the shared program cache, with the record of its uniform locations
+// filled once after linking. Created and released only inside the host's GL calls.
 #pragma once
 
 #include <GL/glew.h>
@@ -30,8 +30,11 @@ public:
     void Use() const { glUseProgram(program_); }
     void Unuse() const { glUseProgram(0); }
 
-    // -1 when the program has no active uniform of that name.
-    GLint FindUniform(std::string_view name);
+    // -1 when the program has no active uniform of that name. A name its texts do not declare at
+    // all is a misspelling in the caller: debug builds stop on it.
+    GLint FindUniform(std::string_view name) const;
+    // The active uniforms by name, sorted, as the record holds them.
+    std::vector<std::string> UniformNames() const;
     void Set(std::string_view name, float value);
     void Set(std::string_view name, int value);
     void Set(std::string_view name, float x, float y);
@@ -39,12 +42,17 @@ public:
     void Set(std::string_view name, float x, float y, float z, float w);
 
 private:
+    void RecordUniforms();
+    GLint MissingUniform(std::string_view name) const;
+
     GLuint program_ = 0;
     void* context_ = nullptr;
-    // Names in the order of their first lookup, with GL's answer (-1 included). A frame sets the
-    // same names in the same order every time, so the entry after the last hit is tried first.
+    // Every active uniform with its location, sorted by name; arrays under their bare name.
     std::vector<std::pair<std::string, GLint>> locations_;
-    std::size_t nextGuess_ = 0;
+#ifndef NDEBUG
+    // The stage texts, to tell a uniform the compiler dropped from a name nobody declared.
+    std::string sourceTexts_;
+#endif
 };
 
 }  // namespace ffglex

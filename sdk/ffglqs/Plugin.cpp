@@ -2,8 +2,9 @@
 
 namespace ffglqs {
 
+const char* const kFragmentVersion = "#version 410 core";
+
 const char* const kFragmentHeader =
-    "#version 410 core\n"
     "out vec4 fragColor;\n"
     "uniform vec2 resolution;\n"
     "uniform float time;\n"
@@ -57,8 +58,11 @@ std::string BuildParamUniformLines(const std::vector<std::shared_ptr<Param>>& pa
 
 Plugin::Plugin() = default;
 
-std::string Plugin::BuildFragmentText(const std::string& code) const {
-    return kFragmentHeader + BuildParamUniformLines(GetParams()) + code;
+std::string Plugin::BuildFragmentText(const std::vector<ShaderPart>& code) const {
+    std::vector<ShaderPart> parts = {{"ffgl_header.glsl", kFragmentHeader},
+                                     {"param_uniforms", BuildParamUniformLines(GetParams())}};
+    parts.insert(parts.end(), code.begin(), code.end());
+    return JoinVersionedParts(kFragmentVersion, parts);
 }
 
 void Plugin::SetParamDisplayName(FFUInt32 index, std::string displayName) {
@@ -90,7 +94,7 @@ FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
     SendDefaultUniforms(program);
     SendParams(program);
     Update();
-    const FFResult result = Render(frame);
+    const FFResult result = Render(frame, program);
     for (const auto& param : GetParams()) {
         if (param->GetType() == ff::TypeEvent) param->SetValue(0.0f);
     }

@@ -1,5 +1,6 @@
 // The quick-start layer: a plug-in with a parameter list that becomes uniforms, one main
-// program compiled from a fragment text under a fixed header, a screen quad, and the clock.
+// program compiled from the named parts of a fragment text under a fixed header, a screen quad,
+// and the clock.
 // Subclasses fill in the hooks Init, Update, Render and Clean.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "FFGLPlugin.h"
+#include "ShaderParts.h"
 #include "ffglex/FFGLScreenQuad.h"
 #include "ffglex/FFGLShader.h"
 #include "ffglqs/Clock.h"
@@ -14,7 +16,10 @@
 
 namespace ffglqs {
 
-// "#version 410 core", fragColor and the per-frame uniforms every main program sees.
+// The version line every program built from a fragment text starts with.
+extern const char* const kFragmentVersion;
+// fragColor, the input and the per-frame uniforms every main program sees: the first part of its
+// fragment text, named "ffgl_header.glsl" in compile messages.
 extern const char* const kFragmentHeader;
 
 // One uniform declaration per parameter, in list order (colour groups share one vector).
@@ -29,11 +34,12 @@ public:
     FFResult DeInitGL() override;
     FFResult ProcessOpenGL(const ProcessOpenGLStruct& frame) override;
 
-    const std::string& GetFragmentCode() const { return fragmentCode_; }
+    const std::vector<ShaderPart>& GetFragmentCode() const { return fragmentCode_; }
     const std::string& GetVertexCode() const { return vertexCode_; }
-    // A whole fragment text as the plug-in's programs compile it: the header, one uniform line per
-    // parameter of this plug-in, then `code`.
-    std::string BuildFragmentText(const std::string& code) const;
+    // A whole fragment text as the plug-in's programs compile it: the version line, then the
+    // header, one uniform line per parameter of this plug-in ("param_uniforms") and `code`, each a
+    // named part.
+    std::string BuildFragmentText(const std::vector<ShaderPart>& code) const;
     // The main program's fragment text: BuildFragmentText of the fragment code.
     std::string BuildMainFragmentText() const { return BuildFragmentText(fragmentCode_); }
     const ClockState& GetClock() const { return clock_; }
@@ -42,7 +48,7 @@ protected:
     void AddParam(std::shared_ptr<Param> param) { AppendParam(std::move(param)); }
     // The host shows this text instead of the internal name; no change event is raised.
     void SetParamDisplayName(FFUInt32 index, std::string displayName);
-    void SetFragmentShader(std::string fragmentCode) { fragmentCode_ = std::move(fragmentCode); }
+    void SetFragmentShader(std::vector<ShaderPart> fragmentCode) { fragmentCode_ = std::move(fragmentCode); }
     void SetVertexShader(std::string vertexCode) { vertexCode_ = std::move(vertexCode); }
 
     // Sends every parameter's value to the program in use.
@@ -54,7 +60,8 @@ protected:
     virtual ffglex::FFGLShader& FrameProgram() { return shader_; }
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual void Update() {}
-    virtual FFResult Render(const ProcessOpenGLStruct& frame) = 0;
+    // Draws the frame with `program`, the one FrameProgram chose, in use and with its uniforms sent.
+    virtual FFResult Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) = 0;
     virtual void Clean() {}
 
     ffglex::FFGLShader shader_;
@@ -62,7 +69,7 @@ protected:
 
 private:
     std::string vertexCode_;
-    std::string fragmentCode_;
+    std::vector<ShaderPart> fragmentCode_;
     ClockState clock_;
 };
 

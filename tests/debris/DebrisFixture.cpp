@@ -64,7 +64,7 @@ void DebrisTest::WritePieces(int slot, const std::vector<Piece>& pieces) {
         }
     }
     for (int t = 0; t < debris::kStateTextures; ++t) {
-        glBindTexture(GL_TEXTURE_2D, state_.pieces[slot][t].texture);
+        glBindTexture(GL_TEXTURE_2D, state_.pieces.slots[slot].state[t].texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, debris::kPieces, 1, GL_RGBA, GL_FLOAT, texels[t].data());
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -98,7 +98,7 @@ std::vector<Piece> DebrisTest::Step(const debris::FrameInputs& inputs) {
 void DebrisTest::Place(const debris::FrameInputs& inputs, const std::vector<Piece>& pieces) {
     std::vector<Piece> born = pieces;
     for (Piece& p : born) p.spawned = 1.0f;
-    WritePieces(state_.index ^ 1, born);
+    WritePieces(state_.pieces.index ^ 1, born);
     glViewport(0, 0, 1, 1);
     contract_.CaptureBefore();
     debris::CaptureAtlas(state_, inputs, {16.0f / 9.0f, ptime_, 1.0f});
@@ -124,7 +124,7 @@ testgl::FloatImage DebrisTest::Render(const debris::FrameInputs& frame, int widt
                                            16777215.0f, 16777215.0f);
     if (!tiles && !generalRender_.IsReady()) {
         EXPECT_TRUE(generalRender_.Compile(std::string(orv::glsl::fullscreen_vert),
-                                           std::string(debris::BuiltInShaders().render)));
+                                           debris::ProgramText(debris::BuiltInShaders().render)));
     }
     const debris::PassConstants clock{16.0f / 9.0f, ptime_, 1.0f};
     {

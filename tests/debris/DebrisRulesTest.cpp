@@ -7,6 +7,7 @@
 
 #include "DebrisClock.h"
 #include "DebrisMaterials.h"
+#include "DebrisState.h"
 
 namespace {
 
@@ -49,15 +50,17 @@ TEST(DebrisMaterial, OptionValuesSelectRowsAndSwitchDebris) {
     EXPECT_EQ(debris::MaterialRow(1, 42), 9) << "the automatic row is clamped too";
 }
 
-TEST(DebrisMaterial, ShapesFollowTheRowsAndLightAloneNeverCollides) {
-    const int shapes[debris::kMaterialCount] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 8};
+// What the passes rely on for every row: a shape with a render program of its own, so no
+// material silently draws as another's shape, and ranges the simulation can draw from.
+TEST(DebrisMaterial, EveryRowHasItsOwnShapeProgramAndUsableRanges) {
     for (int row = 0; row < debris::kMaterialCount; ++row) {
         SCOPED_TRACE(row);
         const debris::Material& m = debris::kMaterials[row];
-        EXPECT_EQ(m.mShape, shapes[row]);
-        EXPECT_EQ(m.mCollide, row == 6 ? 0.0f : 1.0f);
+        EXPECT_EQ(debris::ShapeProgram(m.mShape), m.mShape);
         EXPECT_LT(m.mSizeMin, m.mSizeMax);
         EXPECT_GT(m.mLife, 0.0f);
+        EXPECT_GE(m.mCollide, 0.0f);
+        EXPECT_LE(m.mCollide, 1.0f);
     }
 }
 

@@ -206,7 +206,7 @@ TEST_F(SimulationTest, LivingPiecesMeetFloorWallsAndTheEdgesOfTheArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Prepare());
-        WritePieces(state_.index, {c.piece});
+        WritePieces(state_.pieces.index, {c.piece});
         auto inputs = Inputs(Make({}), c.row);
         inputs.amount = 0.0f;
         inputs.collide = c.collide;
@@ -220,7 +220,7 @@ TEST_F(SimulationTest, APieceDiesAfterItsLifeTimesItsLifeSpanFactor) {
     ASSERT_TRUE(Prepare());
     Piece floating;
     floating.x = 0.5f, floating.y = 0.5f, floating.life = 1.0f, floating.size = 0.006f, floating.lifeS = 1.2f;
-    WritePieces(state_.index, {floating});
+    WritePieces(state_.pieces.index, {floating});
     auto inputs = Inputs(Make({}), Row::Sparks);
     inputs.amount = 0.0f;
     // 0.9 s x 1.2 = 1.08 s: 64.8 frames of 1/60 s.

@@ -57,6 +57,7 @@ TEST(Arguments, RenderTakesEveryOptionInBothSpellings) {
     EXPECT_EQ(c.render.params, (std::vector<std::string>{"Palette=Fire", "Render Scale=50%"}));
     EXPECT_EQ(c.render.background.kind, Background::Kind::Colour);
     EXPECT_EQ(c.render.background.red, 0x10);
+    EXPECT_EQ(c.render.background.green, 0x20);
     EXPECT_EQ(c.render.background.blue, 0x30);
     EXPECT_EQ(c.render.contactSheet, "s.png");
     EXPECT_EQ(c.render.sheetColumns, 6);

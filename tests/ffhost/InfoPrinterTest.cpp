@@ -54,7 +54,10 @@ TEST(InfoPrinter, JsonCarriesTheSameFacts) {
           "\"options\": [{\"label\": \"Auto\", \"value\": 0}, {\"label\": \"Full\", \"value\": 1}"}) {
         EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
     }
-    EXPECT_EQ(InfoJson(Info(), {}).find("\"parameters\": []"), InfoJson(Info(), {}).find("\"parameters\""));
+    // No parameters is an empty list, not a missing key.
+    const std::string empty = InfoJson(Info(), {});
+    ASSERT_NE(empty.find("\"parameters\""), std::string::npos) << empty;
+    EXPECT_EQ(empty.find("\"parameters\": []"), empty.find("\"parameters\"")) << empty;
 }
 
 TEST(InfoPrinter, JsonStringsAlwaysParse) {

@@ -139,12 +139,12 @@ TEST(DebrisFrames, ACompileFailureSwitchesDebrisOffAndTheFrameFallsBackToTheOrdi
         }
     }
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("Fragment Shader error: ", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("Fragment Shader error: broken_sim.glsl:2(", 0), 0u) << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "compiled once, not every frame";
     const debris::DebrisState& state = broken->GetPipelineState().debris;
     EXPECT_TRUE(state.compileFailed);
     EXPECT_FALSE(state.programs.AnyReady()) << "every debris program is released";
-    EXPECT_FALSE(state.pieces[0][0].Exists());
+    EXPECT_FALSE(state.pieces.slots[0].state[0].Exists());
     EXPECT_EQ(state.frameCount, 0u);
     host.Deinstantiate(broken);
     host.Deinstantiate(plain);
@@ -162,12 +162,12 @@ TEST(DebrisFrames, GLDeinitialisationReleasesEveryDebrisResource) {
         ASSERT_EQ(host.Frame(effect, Disc(0.1f * frame), frame / 30.0), FF_SUCCESS);
 
     const debris::DebrisState& state = effect->GetPipelineState().debris;
-    EXPECT_EQ(state.width, static_cast<int>(kWidth));
-    EXPECT_EQ(state.height, static_cast<int>(kHeight));
+    EXPECT_EQ(state.effectImage.Target().width, static_cast<int>(kWidth));
+    EXPECT_EQ(state.effectImage.Target().height, static_cast<int>(kHeight));
     std::vector<GLuint> textures = {state.tiles.texture, state.effectImage.Target().texture};
-    for (int slot = 0; slot < 2; ++slot) {
-        textures.push_back(state.atlas[slot].texture);
-        for (const auto& texture : state.pieces[slot]) textures.push_back(texture.texture);
+    for (const debris::PieceSlot& slot : state.pieces.slots) {
+        textures.push_back(slot.atlas.texture);
+        for (const auto& texture : slot.state) textures.push_back(texture.texture);
     }
     const GLuint program =
         state.programs.render[debris::ShapeProgram(debris::kMaterials[kSparksRow].mShape)].GetGLID();

@@ -49,8 +49,10 @@ ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) : fullMain_(recipe.fullMainP
     if (recipe.onlyOverPerson) DrawOnlyOverPerson();
     if (recipe.brokenDebris) {
         static const orv::fx::debris::ShaderTexts broken = {
-            "#version 410 core\nvoid main() { undefinedDebris; }\n", orv::fx::debris::BuiltInShaders().render,
-            orv::fx::debris::BuiltInShaders().atlas, orv::fx::debris::BuiltInShaders().tiles,
+            {"broken_sim.glsl", "#version 410 core\nvoid main() { undefinedDebris; }\n"},
+            orv::fx::debris::BuiltInShaders().render,
+            orv::fx::debris::BuiltInShaders().atlas,
+            orv::fx::debris::BuiltInShaders().tiles,
             orv::fx::debris::BuiltInShaders().blocks};
         UseDebrisShaders(broken);
     }

@@ -40,7 +40,7 @@ public:
             *error = "the direct physics program or the quad cannot be made";
             return false;
         }
-        for (orv::fx::PhysicsPair::Fields& fields : pair_.fields) {
+        for (orv::fx::PhysicsFields& fields : pair_.slots) {
             if (!orv::fx::CreateTarget(fields.physField, width, height, GL_RGBA16F) ||
                 !orv::fx::CreateTarget(fields.physVTex, width, height, GL_RGBA16F) ||
                 !orv::fx::CreateDualTarget(fields.outputs, fields.physVTex, fields.physField)) {
@@ -54,7 +54,7 @@ public:
     }
 
     void Release() {
-        for (orv::fx::PhysicsPair::Fields& fields : pair_.fields) {
+        for (orv::fx::PhysicsFields& fields : pair_.slots) {
             orv::fx::ReleaseDualTarget(fields.outputs);
             orv::fx::ReleaseTarget(fields.physField);
             orv::fx::ReleaseTarget(fields.physVTex);
@@ -69,9 +69,9 @@ public:
         const float texelX = 1.0f / static_cast<float>(pair_.current().physField.width);
         const float texelY = 1.0f / static_cast<float>(pair_.current().physField.height);
         orv::fx::DrawPass(quad_, pair_.other().outputs, program_,
-                          {{0, "fieldTex", maskField},
-                           {1, "physTex", pair_.current().physField.texture},
-                           {2, "physVTex", pair_.current().physVTex.texture}},
+                          {{"fieldTex", maskField},
+                           {"physTex", pair_.current().physField.texture},
+                           {"physVTex", pair_.current().physVTex.texture}},
                           [&](ffglex::FFGLShader& p) {
                               p.Set("fieldTexel", texelX, texelY);
                               p.Set("dt", dt);

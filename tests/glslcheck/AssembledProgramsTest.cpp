@@ -25,6 +25,17 @@ vec4 fxState(vec2 uv) { return stateAt(uv) * exp(-stateDt) + preCell(uv) + echoA
 void main() { fragColor = preAt(fxUV / maxUV); }
 )";
 
+// Names that contain i_uv and a main mentioned in a comment, which the assembly must leave alone.
+constexpr const char* kNamesAroundIuv = R"(
+// Not the entry: void main()
+vec2 i_uvScale = vec2(2.0);
+vec2 scaled(vec2 my_i_uv) { return my_i_uv * i_uvScale; }
+void main ( )
+{
+    fragColor = vec4(scaled(i_uv / maxUV), 0.0, 1.0);
+}
+)";
+
 struct ProgramCase {
     const char* name;
     std::string text;
@@ -40,7 +51,7 @@ TEST_P(AssembledProgram, CompilesAt410Core) {
 
 orv::fx::AssemblySwitches AllOn() {
     orv::fx::AssemblySwitches switches;
-    switches.genericInertia = switches.make3D = switches.motionReveal = switches.brand = true;
+    switches.genericInertia = switches.make3D = switches.motionReveal = true;
     return switches;
 }
 
@@ -50,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"flow_main", orvtest::MainProgram(orvtest::StrandSource(), orvtest::FlowSwitches())},
         ProgramCase{"generic_main_all_switches", orvtest::MainProgram(kPlainEffect, AllOn())},
         ProgramCase{"generic_main_no_switches", orvtest::MainProgram(kPlainEffect, {})},
+        ProgramCase{"names_around_iuv", orvtest::MainProgram(kNamesAroundIuv, {})},
         ProgramCase{"pre", orvtest::PreProgram(kSideEffect)},
         ProgramCase{"state", orvtest::StateProgram(kSideEffect)},
         // The wrappers stand in front of everything else and must need nothing after them.

@@ -70,8 +70,8 @@ TEST(ProgramTexts, MainPreAndStateOfAnEffectWithEveryProgramValidateAt410Core) {
     ASSERT_TRUE(effect.GetConfig().make3D);
     ASSERT_TRUE(effect.GetConfig().motionReveal);
     ExpectValid410(effect.BuildMainFragmentText(), "memory_main.frag", "frag");
-    ExpectValid410(effect.BuildFragmentText(effect.GetPreText()), "memory_pre.frag", "frag");
-    ExpectValid410(effect.BuildFragmentText(effect.GetStateText()), "memory_state.frag", "frag");
+    ExpectValid410(effect.BuildFragmentText(effect.GetPreParts()), "memory_pre.frag", "frag");
+    ExpectValid410(effect.BuildFragmentText(effect.GetStateParts()), "memory_state.frag", "frag");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Every internal program links with the shared vertex program, exposes exactly the uniform names
-// the frame pipeline sets and writes the attachments it draws into; copy and blit sample where
-// they should.
+// Every internal program links with the shared vertex program, records exactly the uniform names
+// the frame pipeline sets and writes the attachments it draws into; a name no program text
+// declares stops a debug build; copy and blit sample where they should.
 #include "PassTest.h"
+#include "ffglex/FFGLShader.h"
 
 namespace passtest {
 namespace {
@@ -44,17 +45,40 @@ const std::vector<ProgramInterface>& Interfaces() {
 
 using ProgramInterfaceTest = PassTest;
 
-TEST_F(ProgramInterfaceTest, ProgramsExposeExactlyTheirUniformsAndQuadAttributes) {
+TEST_F(ProgramInterfaceTest, ProgramsRecordExactlyTheirUniformsAndExposeTheQuadAttributes) {
     for (const ProgramInterface& expected : Interfaces()) {
         SCOPED_TRACE(expected.name);
-        const GLuint program = Program(expected.fragment);
-        ASSERT_NE(program, 0u);
-        EXPECT_EQ(gl().ActiveUniforms(program), expected.uniforms);
+        ffglex::FFGLShader shader;
+        ASSERT_TRUE(shader.Compile(std::string(orv::glsl::fullscreen_vert), std::string(expected.fragment)));
+        EXPECT_EQ(shader.UniformNames(), expected.uniforms);
+        for (const std::string& name : expected.uniforms)
+            EXPECT_EQ(shader.FindUniform(name), glGetUniformLocation(shader.GetGLID(), name.c_str())) << name;
+        const GLuint program = shader.GetGLID();
         EXPECT_EQ(glGetAttribLocation(program, "vPosition"), 0);
         EXPECT_EQ(glGetAttribLocation(program, "vUV"), expected.readsUV ? 1 : -1);
         for (std::size_t i = 0; i < expected.outputs.size(); ++i)
             EXPECT_EQ(glGetFragDataLocation(program, expected.outputs[i].c_str()), static_cast<GLint>(i));
+        shader.FreeGLResources();
     }
+}
+
+// A uniform the compiler dropped is set harmlessly; a name the texts never declare is a misspelt
+// Set that would silently draw wrong, so a debug build stops on it.
+TEST_F(ProgramInterfaceTest, AnUndeclaredUniformNameStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kFragment =
+        "#version 410 core\nuniform float unused;\nuniform float gain;\nout vec4 fragColor;\n"
+        "void main() { fragColor = vec4(gain); }\n";
+    ffglex::FFGLShader shader;
+    ASSERT_TRUE(shader.Compile(std::string(orv::glsl::fullscreen_vert), kFragment));
+    shader.Use();
+    EXPECT_EQ(shader.UniformNames(), std::vector<std::string>{"gain"});
+    EXPECT_EQ(shader.FindUniform("unused"), -1);
+    shader.Set("unused", 1.0f);
+    EXPECT_DEBUG_DEATH(shader.Set("gian", 1.0f), "uniform \"gian\" is not declared");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    shader.Unuse();
+    shader.FreeGLResources();
 }
 
 TEST_F(ProgramInterfaceTest, CopyReadsOnlyTheVisiblePartOfTheInput) {

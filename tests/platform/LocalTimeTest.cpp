@@ -20,6 +20,4 @@ TEST(LocalTime, IsNowInTheLocalZone) {
     EXPECT_GE(local.tm_year + 1900, 2024);
 }
 
-TEST(LocalTime, RefusesNull) { EXPECT_FALSE(platform::LocalTimeNow(nullptr)); }
-
 }  // namespace

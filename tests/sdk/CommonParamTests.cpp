@@ -113,16 +113,20 @@ TEST(FXBaseSetup, FlowGetsMotion3DAndNoGenericInertia) {
     EXPECT_TRUE(config.motionReveal);
     EXPECT_TRUE(config.make3D);
     EXPECT_FALSE(config.genericInertia);
-    EXPECT_FALSE(config.brand);
     EXPECT_EQ(config.autoDebrisMaterial, 7);
-    EXPECT_TRUE(flow.GetPreText().empty());
-    EXPECT_TRUE(flow.GetStateText().empty());
-    EXPECT_EQ(
-        flow.GetFragmentCode().rfind("#line 100001 1 // fx_switches\n#define FX_GENERIC_INERTIA 0\n#define "
-                                     "FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n",
-                                     0),
-        0u);
-    EXPECT_NE(flow.GetFragmentCode().find("\n#line 400001 4 // strands_frag.glsl\n"), std::string::npos);
+    EXPECT_TRUE(flow.GetPreParts().empty());
+    EXPECT_TRUE(flow.GetStateParts().empty());
+    const std::vector<ShaderPart>& code = flow.GetFragmentCode();
+    ASSERT_EQ(code.size(), 5u);
+    EXPECT_EQ(code[0].text.rfind(
+                  "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n", 0),
+              0u);
+    EXPECT_EQ(code[3].name, "strands_frag.glsl");
+    const std::string text = flow.BuildMainFragmentText();
+    EXPECT_EQ(text.rfind("#version 410 core\n#line 100001 1 // ffgl_header.glsl\n", 0), 0u);
+    EXPECT_NE(text.find("\n#line 200001 2 // param_uniforms\n"), std::string::npos);
+    EXPECT_NE(text.find("\n#line 600001 6 // strands_frag.glsl // renamed fxMainOrv=main"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ using namespace orv::fx;
 TEST(PipelineState, NothingHeldSeesANameLeftInAnyRecord) {
     EXPECT_TRUE(NothingHeld(PipelineState()));
     const std::function<void(PipelineState&)> leftovers[] = {
-        [](PipelineState& s) { s.stabiliser.targets[1].texture = 7; },
+        [](PipelineState& s) { s.stabiliser.slots[1].texture = 7; },
         [](PipelineState& s) { s.mask.framebuffer = 7; },
-        [](PipelineState& s) { s.physics.fields[1].physVTex.texture = 7; },
+        [](PipelineState& s) { s.physics.slots[1].physVTex.texture = 7; },
         [](PipelineState& s) { s.physics.gradient.texture = 7; },
-        [](PipelineState& s) { s.inertiaField.renderbuffer = 7; },
+        [](PipelineState& s) { s.inertiaField.framebuffer = 7; },
         [](PipelineState& s) { s.memory.echoSlots[3].texture = 7; },
         [](PipelineState& s) { s.memory.preTex.framebuffer = 7; },
-        [](PipelineState& s) { s.memory.state.targets[0].texture = 7; },
+        [](PipelineState& s) { s.memory.state.slots[0].texture = 7; },
     };
     for (std::size_t i = 0; i < std::size(leftovers); ++i) {
         PipelineState state;

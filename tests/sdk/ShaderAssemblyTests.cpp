@@ -35,13 +35,29 @@ TEST(RewriteGuardedCalls, RoutesCallsOfFragileBuiltinsToTheWrappers) {
     for (const Case& c : cases) EXPECT_EQ(RewriteGuardedCalls(c.in), c.out) << c.in;
 }
 
-TEST(EffectSourcePreparation, RenamesOnlyTheFirstMainAndRewritesEveryIuv) {
-    EXPECT_EQ(RenameFirstMain("void main() {} void main() {}", "fxMainOrv"),
-              "void fxMainOrv() {} void main() {}");
-    EXPECT_EQ(RenameFirstMain("void main( ) {}", "fxMainOrv"), "void main( ) {}");
-    EXPECT_EQ(RenameFirstMain("// void main()\nvoid main() {}", "fxMainOrv"),
-              "// void fxMainOrv()\nvoid main() {}");
-    EXPECT_EQ(ReplaceAll("i_uv + i_uvScale + i_uvi_uv", "i_uv", "fxUV"), "fxUV + fxUVScale + fxUVfxUV");
+TEST(EffectSourcePreparation, RenamesTheFirstMainDefinitionOutsideComments) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"void main() {} void main() {}", "void fxMainOrv() {} void main() {}"},
+        {"void main( ) {}", "void fxMainOrv( ) {}"},
+        {"void\nmain\t() {}", "void\nfxMainOrv\t() {}"},
+        {"// void main()\nvoid main() {}", "// void main()\nvoid fxMainOrv() {}"},
+        {"/* void main() */ void main() {}", "/* void main() */ void fxMainOrv() {}"},
+        {"void mainly() {} void main() {}", "void mainly() {} void fxMainOrv() {}"},
+        {"float main_x; int main() {}", "float main_x; int main() {}"},
+        {"void main(int x) {}", "void main(int x) {}"},
+        {"/* open comment void main()", "/* open comment void main()"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RenameFirstMain(c.in, "fxMainOrv"), c.out) << c.in;
+}
+
+TEST(EffectSourcePreparation, ReplacesWholeIdentifiersOnly) {
+    EXPECT_EQ(ReplaceWord("i_uv + i_uvScale + i_uvi_uv + my_i_uv + i_uv.x + v.i_uv", "i_uv", "fxUV"),
+              "fxUV + i_uvScale + i_uvi_uv + my_i_uv + fxUV.x + v.i_uv");
+    EXPECT_EQ(ReplaceWord("i_uv", "", "x"), "i_uv");
 }
 
 TEST(GenericInertia, IsOnWhenTheSourceNeverMentionsBodyVelOrInertia) {
@@ -67,7 +83,7 @@ TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMainAsN
     const std::vector<ShaderPart> parts = MainFragmentParts(effect, switches, "probe_frag.glsl");
 
     const std::string block =
-        "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n"
+        "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n"
         "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nuniform sampler2D inertiaField;\n"
         "uniform float fxInertiaPre;\n";
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -84,13 +100,33 @@ TEST(MainFragment, IsSwitchBlockThenWrappersThenRewrittenLibraryEffectAndMainAsN
     }
     // The wrappers keep calling the built-ins they guard.
     EXPECT_NE(parts[1].text.find("pow("), std::string::npos);
-    EXPECT_EQ(AssembleMainFragment(effect, switches, "probe_frag.glsl"), JoinShaderParts(parts));
+    EXPECT_TRUE(parts[1].renamed.empty());
+    // The effect part lists what it renamed, so messages give the names back as written.
+    ASSERT_EQ(parts[3].renamed.size(), 3u);
+    EXPECT_EQ(parts[3].renamed[0].compiled + "=" + parts[3].renamed[0].written, "fxMainOrv=main");
+    EXPECT_EQ(parts[3].renamed[1].compiled + "=" + parts[3].renamed[1].written, "fxUV=i_uv");
+    EXPECT_EQ(parts[3].renamed[2].compiled + "=" + parts[3].renamed[2].written, "fxPow=pow");
+}
+
+TEST(MainFragment, MessagesOnTheEffectGiveRenamedNamesBackAsWritten) {
+    const std::string effect = "void main()\n{\n    fragColor = vec4(smoothstep(i_uv.x));\n}\n";
+    const std::string text = JoinShaderParts(MainFragmentParts(effect, {}, "probe_frag.glsl"));
+    EXPECT_NE(text.find("// probe_frag.glsl // renamed fxMainOrv=main fxUV=i_uv fxSmoothstep=smoothstep\n"),
+              std::string::npos);
+    EXPECT_EQ(
+        NameShaderParts("ERROR: 0:400003: 'fxSmoothstep' : no matching overloaded function found", text),
+        "ERROR: probe_frag.glsl:3: 'smoothstep' : no matching overloaded function found");
+    EXPECT_EQ(NameShaderParts("0:400003(22): error: `fxUV' has no field `z'", text),
+              "probe_frag.glsl:3(22): error: `i_uv' has no field `z'");
+    // Only the part that renamed a name gives it back: the wrappers define fxSmoothstep as such.
+    EXPECT_EQ(NameShaderParts("0:200010(1): error: fxSmoothstep", text),
+              "wrappers.glsl:10(1): error: fxSmoothstep");
 }
 
 TEST(MainFragment, SwitchDigitsFollowEachSwitch) {
-    AssemblySwitches all{true, true, true, true};
+    AssemblySwitches all{true, true, true};
     EXPECT_EQ(BuildSwitchBlock(all).rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define "
-                                          "FX_MOTION_REVEAL 1\n#define FX_BRAND 1\n",
+                                          "FX_MOTION_REVEAL 1\n",
                                           0),
               0u);
 }

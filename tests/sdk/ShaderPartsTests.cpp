@@ -42,4 +42,23 @@ TEST(ShaderParts, LogLocationsNameThePartAndItsOwnLine) {
     EXPECT_EQ(NameShaderParts("0:200001(1): a", "void main() {}\n"), "0:200001(1): a") << "no markers";
 }
 
+// A file whose version line stands ahead of every part keeps its own line numbers in messages.
+TEST(ShaderParts, AFileSplitAtItsVersionLineKeepsItsOwnLineNumbers) {
+    const VersionedFile file =
+        SplitVersionLine("render_frag.glsl", "#version 410 core\nfloat a;\nfloat b;\n");
+    EXPECT_EQ(file.versionLine, "#version 410 core");
+    const std::string text =
+        JoinVersionedParts(file.versionLine, {{"shape", "#define SHAPE 3\n"}, file.body});
+    EXPECT_EQ(text,
+              "#version 410 core\n"
+              "#line 100001 1 // shape\n#define SHAPE 3\n"
+              "#line 200002 2 // render_frag.glsl\nfloat a;\nfloat b;\n");
+    EXPECT_EQ(NameShaderParts("0:200003(5): error: b", text), "render_frag.glsl:3(5): error: b");
+    EXPECT_EQ(NameShaderParts("0:100001(1): error: shape", text), "shape:1(1): error: shape");
+
+    const VersionedFile bare = SplitVersionLine("v.glsl", "#version 410 core");
+    EXPECT_EQ(bare.versionLine, "#version 410 core");
+    EXPECT_EQ(bare.body.text, "");
+}
+
 }  // namespace

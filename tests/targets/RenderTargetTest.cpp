@@ -88,7 +88,6 @@ TEST_F(RenderTargetTest, CreatesACompleteLinearClampedTargetInEachFormat) {
         EXPECT_EQ(target.height, c.height);
         EXPECT_EQ(target.internalFormat, c.format);
         EXPECT_TRUE(target.Exists());
-        EXPECT_EQ(target.renderbuffer, 0u);
         EXPECT_EQ(LevelParameter(target.texture, GL_TEXTURE_WIDTH), c.width);
         EXPECT_EQ(LevelParameter(target.texture, GL_TEXTURE_HEIGHT), c.height);
         EXPECT_EQ(LevelParameter(target.texture, GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(c.format));
@@ -156,18 +155,13 @@ TEST_F(RenderTargetTest, CreatingIntoAnExistingRecordFailsAndLeavesItAlone) {
 TEST_F(RenderTargetTest, ReleaseDeletesAndZeroesAndIgnoresEmptyRecords) {
     RenderTarget target;
     ASSERT_TRUE(CreateTarget(target, 8, 8, GL_RGBA8));
-    glGenRenderbuffers(1, &target.renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const RenderTarget before = target;
     ReleaseTarget(target);
     EXPECT_EQ(target.width, 0);
     EXPECT_EQ(target.height, 0);
     EXPECT_EQ(target.framebuffer, 0u);
-    EXPECT_EQ(target.renderbuffer, 0u);
     EXPECT_EQ(target.texture, 0u);
     EXPECT_FALSE(glIsFramebuffer(before.framebuffer));
-    EXPECT_FALSE(glIsRenderbuffer(before.renderbuffer));
     EXPECT_FALSE(glIsTexture(before.texture));
 
     // A second release must not delete whatever now carries the old names.
@@ -229,8 +223,8 @@ TEST_F(RenderTargetTest, ClearMakesTheWholeTargetTransparentAndRestoresState) {
 
 TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
     TargetPair pair;
-    ASSERT_TRUE(CreateTarget(pair.targets[0], 4, 4, GL_RGBA16F));
-    ASSERT_TRUE(CreateTarget(pair.targets[1], 4, 4, GL_RGBA16F));
+    ASSERT_TRUE(CreateTarget(pair.slots[0], 4, 4, GL_RGBA16F));
+    ASSERT_TRUE(CreateTarget(pair.slots[1], 4, 4, GL_RGBA16F));
     const GLuint first = pair.current().texture;
     EXPECT_NE(pair.other().texture, first);
     pair.flip();
@@ -238,9 +232,9 @@ TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
     pair.flip();
     EXPECT_EQ(pair.current().texture, first);
     EXPECT_TRUE(pair.BothExist());
-    ReleaseTarget(pair.targets[0]);
+    ReleaseTarget(pair.slots[0]);
     EXPECT_FALSE(pair.BothExist());
-    ReleaseTarget(pair.targets[1]);
+    ReleaseTarget(pair.slots[1]);
 }
 
 // One draw into a dual target writes both textures; it refuses missing or unequal targets.

@@ -27,8 +27,8 @@ protected:
 TEST_F(TargetPoolTest, SameContextAndSizeShareOneEntryUntilTheLastRelease) {
     PoolHandle first;
     PoolHandle second;
-    ASSERT_TRUE(AcquirePooled(first, 960, 540));
-    ASSERT_TRUE(AcquirePooled(second, 960, 540));
+    ASSERT_TRUE(first.Acquire(960, 540));
+    ASSERT_TRUE(second.Acquire(960, 540));
     ASSERT_EQ(PoolSnapshot().size(), 1u);
     const PoolEntryInfo entry = PoolSnapshot()[0];
     EXPECT_EQ(entry.references, 2);
@@ -38,61 +38,61 @@ TEST_F(TargetPoolTest, SameContextAndSizeShareOneEntryUntilTheLastRelease) {
     EXPECT_EQ(first.Target().texture, second.Target().texture);
     EXPECT_EQ(first.Target().internalFormat, static_cast<GLenum>(GL_RGBA8));
 
-    ASSERT_TRUE(AcquirePooled(first, 960, 540)) << "asking again for the same keeps the entry";
+    ASSERT_TRUE(first.Acquire(960, 540)) << "asking again for the same keeps the entry";
     EXPECT_EQ(PoolSnapshot()[0].references, 2);
 
-    ReleasePooled(first);
+    first.Release();
     EXPECT_TRUE(first.Empty());
     EXPECT_FALSE(first.Target().Exists());
     ASSERT_EQ(PoolSnapshot().size(), 1u);
     EXPECT_EQ(PoolSnapshot()[0].references, 1);
     EXPECT_TRUE(glIsTexture(entry.texture));
 
-    ReleasePooled(second);
+    second.Release();
     EXPECT_TRUE(PoolSnapshot().empty());
     EXPECT_FALSE(glIsTexture(entry.texture));
-    ReleasePooled(second);  // releasing an empty handle does nothing
+    second.Release();  // releasing an empty handle does nothing
 }
 
 TEST_F(TargetPoolTest, SizeChangeDropsTheOldEntryAndTakesAnother) {
     PoolHandle mine;
     PoolHandle neighbour;
-    ASSERT_TRUE(AcquirePooled(mine, 960, 540));
+    ASSERT_TRUE(mine.Acquire(960, 540));
     const GLuint oldTexture = mine.Target().texture;
 
     // Alone on the old size: the old entry goes.
-    ASSERT_TRUE(AcquirePooled(mine, 1280, 720));
+    ASSERT_TRUE(mine.Acquire(1280, 720));
     ASSERT_EQ(PoolSnapshot().size(), 1u);
     EXPECT_EQ(PoolSnapshot()[0].width, 1280);
     EXPECT_EQ(mine.Target().width, 1280);
     EXPECT_FALSE(glIsTexture(oldTexture));
 
     // Shared: the other handle keeps it, and the new size joins an existing entry.
-    ASSERT_TRUE(AcquirePooled(neighbour, 960, 540));
-    ASSERT_TRUE(AcquirePooled(mine, 960, 540));
+    ASSERT_TRUE(neighbour.Acquire(960, 540));
+    ASSERT_TRUE(mine.Acquire(960, 540));
     ASSERT_EQ(PoolSnapshot().size(), 1u);
     EXPECT_EQ(PoolSnapshot()[0].references, 2);
-    ASSERT_TRUE(AcquirePooled(mine, 1280, 720));
+    ASSERT_TRUE(mine.Acquire(1280, 720));
     ASSERT_EQ(PoolSnapshot().size(), 2u);
     EXPECT_EQ(PoolSnapshot()[0].references, 1);
     EXPECT_EQ(PoolSnapshot()[0].width, 960);
 
-    ReleasePooled(mine);
-    ReleasePooled(neighbour);
+    mine.Release();
+    neighbour.Release();
 }
 
 TEST_F(TargetPoolTest, RemovingAnEntryKeepsTheOrderOfTheOthers) {
     PoolHandle handles[3];
     const int widths[3] = {64, 128, 256};
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(AcquirePooled(handles[i], widths[i], 32));
-    ReleasePooled(handles[1]);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(handles[i].Acquire(widths[i], 32));
+    handles[1].Release();
     const auto entries = PoolSnapshot();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].width, 64);
     EXPECT_EQ(entries[1].width, 256);
     EXPECT_EQ(handles[2].Target().width, 256);
-    ReleasePooled(handles[0]);
-    ReleasePooled(handles[2]);
+    handles[0].Release();
+    handles[2].Release();
 }
 
 struct BadSize {
@@ -107,8 +107,8 @@ TEST_F(TargetPoolTest, BadSizesFailWithAnEmptyHandleAndNoEntry) {
     for (const BadSize& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         PoolHandle handle;
-        ASSERT_TRUE(AcquirePooled(handle, 32, 32));
-        EXPECT_FALSE(AcquirePooled(handle, c.width, c.height));
+        ASSERT_TRUE(handle.Acquire(32, 32));
+        EXPECT_FALSE(handle.Acquire(c.width, c.height));
         EXPECT_TRUE(handle.Empty());
         EXPECT_TRUE(PoolSnapshot().empty());
     }
@@ -117,7 +117,7 @@ TEST_F(TargetPoolTest, BadSizesFailWithAnEmptyHandleAndNoEntry) {
 TEST_F(TargetPoolTest, AcquireWithoutACurrentContextFails) {
     PoolHandle handle;
     ASSERT_TRUE(eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
-    EXPECT_FALSE(AcquirePooled(handle, 64, 64));
+    EXPECT_FALSE(handle.Acquire(64, 64));
     EXPECT_TRUE(handle.Empty());
     EXPECT_TRUE(PoolSnapshot().empty());
     ASSERT_TRUE(context_->MakeCurrent());
@@ -130,10 +130,10 @@ TEST_F(TargetPoolTest, DifferentContextsNeverShareAnEntry) {
     PoolHandle onSecond;
 
     ASSERT_TRUE(context_->MakeCurrent());
-    ASSERT_TRUE(AcquirePooled(onFirst, 320, 180));
+    ASSERT_TRUE(onFirst.Acquire(320, 180));
     const GLuint firstTexture = onFirst.Target().texture;
     ASSERT_TRUE(otherContext->MakeCurrent());
-    ASSERT_TRUE(AcquirePooled(onSecond, 320, 180));
+    ASSERT_TRUE(onSecond.Acquire(320, 180));
     ASSERT_EQ(PoolSnapshot().size(), 2u);
     EXPECT_EQ(PoolSnapshot()[0].context, context_->Native());
     EXPECT_EQ(PoolSnapshot()[1].context, otherContext->Native());
@@ -149,11 +149,11 @@ TEST_F(TargetPoolTest, DifferentContextsNeverShareAnEntry) {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     ASSERT_TRUE(glIsTexture(firstTexture));
-    ReleasePooled(onFirst);
+    onFirst.Release();
     EXPECT_TRUE(glIsTexture(firstTexture));
     ASSERT_EQ(PoolSnapshot().size(), 1u);
 
-    ReleasePooled(onSecond);
+    onSecond.Release();
     EXPECT_TRUE(PoolSnapshot().empty());
     ASSERT_TRUE(context_->MakeCurrent());
 }

@@ -25,12 +25,12 @@ void AcquireAndRelease(std::vector<std::string>* failures) {
         const int width = 32 + 16 * (loop % 4);
         fx::PoolHandle first;
         fx::PoolHandle second;
-        if (!fx::AcquirePooled(first, width, 16) || !fx::AcquirePooled(second, width, 16))
+        if (!first.Acquire(width, 16) || !second.Acquire(width, 16))
             failures->push_back("acquire failed at loop " + std::to_string(loop));
         if (first.Target().texture != second.Target().texture)
             failures->push_back("one context and size got two entries at loop " + std::to_string(loop));
-        fx::ReleasePooled(first);
-        fx::ReleasePooled(second);
+        first.Release();
+        second.Release();
     }
 }
 

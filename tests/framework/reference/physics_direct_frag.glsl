@@ -1,3 +1,4 @@
+// Kept as the yardstick for the physics pass: the direct form its derivative pre-pass replaced.
 #version 410 core
 // Body velocity by regularised Lucas-Kanade flow on the soft mask and luma, spread over the body,
 // and a damped spring driven against the body's acceleration. One draw writes both results: the
