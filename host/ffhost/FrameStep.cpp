@@ -1,6 +1,8 @@
 // One frame through the plug-in, shared by render and play.
 #include "FrameStep.h"
 
+#include "Backdrop.h"
+#include "Progress.h"
 #include "System.h"
 
 namespace ffhost {
@@ -15,17 +17,29 @@ FrameStep::FrameStep(FrameSize size)
       result_(host::Picture::Blank(size.width, size.height)) {}
 
 FrameOutcome FrameStep::Draw(InputSource& input, host::PluginInstance& instance, int frame,
-                             const host::FrameTiming& timing, std::string* error) {
+                             const host::FrameTiming& timing, std::string* error,
+                             const host::Picture* alreadyRead) {
     error->clear();
-    if (!input.Read(frame, timing.hostTime, &picture_, error)) {
+    const double start = SteadySeconds();
+    if (alreadyRead && alreadyRead->rgba.size() == picture_.rgba.size()) {
+        picture_.rgba.assign(alreadyRead->rgba.begin(), alreadyRead->rgba.end());
+    } else if (!input.Read(frame, timing.hostTime, &picture_, error)) {
         return error->empty() ? FrameOutcome::InputEnded : FrameOutcome::Failed;
     }
-    if (!instance.ProcessFrame(picture_, timing, error) || !instance.ReadOutput(&result_, error)) {
+    const double read = SteadySeconds();
+    stages_.input += read - start;
+    const bool drawn = instance.ProcessFrame(picture_, timing, error);
+    const double processed = SteadySeconds();
+    stages_.plugin += processed - read;
+    if (!drawn || !instance.ReadOutput(&result_, error)) {
         *error = "frame " + std::to_string(frame) + ": " + *error;
         return FrameOutcome::Failed;
     }
+    stages_.readBack += SteadySeconds() - processed;
     return FrameOutcome::Drawn;
 }
+
+void FrameStep::LayerOverInput() { CompositeUnder(picture_, &result_); }
 
 void ChooseClock(bool realtime) {
     if (realtime) {

@@ -15,4 +15,8 @@ bool ParseInteger(const std::string& text, int* value);
 // The shortest text that reads back as the same float: 0.99, 120, 0.35.
 std::string FormatNumber(double value);
 
+// A frame rate as the ratio it stands for, for tools that take rates exactly: 30000/1001 for
+// 29.97002997..., 25 for 25, 2997/100 for 29.97. The value itself when no small ratio matches.
+std::string RateText(double fps);
+
 }  // namespace ffhost
