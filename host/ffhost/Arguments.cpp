@@ -9,6 +9,7 @@
 #include "FramePattern.h"
 #include "HelpText.h"
 #include "NumberText.h"
+#include "Suggestions.h"
 
 namespace ffhost {
 namespace {
@@ -52,12 +53,22 @@ bool IsStillExtension(const std::string& extension) {
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 
-// A frame pattern holds exactly one number field, %d or %0Nd.
-bool CheckPattern(const std::string& path, std::string* error) {
-    if (CountFrameFields(path) == 1 && ExtensionOf(path) == ".png") return true;
-    *error =
-        "frame pattern '" + path + "' must hold one number field and end in .png, such as frames/%04d.png";
+// A frame pattern holds exactly one number field, %d or %0Nd; inputs may be JPEG, outputs are PNG.
+bool CheckPattern(const std::string& path, bool input, std::string* error) {
+    const std::string extension = ExtensionOf(path);
+    const bool picture = input ? IsStillExtension(extension) : extension == ".png";
+    if (CountFrameFields(path) == 1 && picture) return true;
+    *error = "frame pattern '" + path + "' must hold one number field and end in " +
+             (input ? ".png or .jpg, such as frames/%04d.png" : ".png, such as frames/%04d.png");
     return false;
+}
+
+// ffhost reads and writes files; standard input and output carry its messages and progress.
+bool RefuseStandardStream(const std::string& option, const std::string& text, std::string* error) {
+    if (text != "-") return false;
+    *error = option + " - would mean standard " + (option == "--input" ? "input" : "output") +
+             ", which ffhost does not use for pictures: give a file or folder name";
+    return true;
 }
 
 bool ParseWholeNumber(const std::string& option, const std::string& text, int low, int high, int* value,
@@ -93,6 +104,66 @@ struct OptionTable {
     std::map<std::string, std::function<void()>> flags;
 };
 
+using OptionTableNames = std::vector<std::string>;
+
+OptionTableNames NamesOf(const OptionTable& table) {
+    OptionTableNames names;
+    for (const auto& option : table.withValue) names.push_back(option.first);
+    for (const auto& flag : table.flags) names.push_back(flag.first);
+    return names;
+}
+
+// A name that is ffhost's own option, given where a value belongs ("--input -q"): the value was
+// forgotten.
+bool IsOptionName(const OptionTableNames& names, const std::string& text) {
+    return std::find(names.begin(), names.end(), text) != names.end();
+}
+
+// A codec, pixel format or preset name as ffmpeg lists them: letters, digits, '_' and '-'.
+bool ParseFfmpegName(const std::string& option, const std::string& text, std::string* name,
+                     std::string* error) {
+    const bool valid = !text.empty() && text.size() <= 64 && text[0] != '-' &&
+                       std::all_of(text.begin(), text.end(),
+                                   [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+    if (valid) {
+        *name = text;
+        return true;
+    }
+    *error =
+        option + " wants a name as ffmpeg lists it (ffmpeg -encoders, ffmpeg -pix_fmts), got '" + text + "'";
+    return false;
+}
+
+// The video encoder's settings, under ffmpeg's own option names and ffhost's long ones.
+void AddEncodingOptions(OptionTable* table, VideoEncoding* encoding) {
+    auto& options = table->withValue;
+    options["-c:v"] = [encoding](const std::string& v, std::string* e) {
+        return ParseFfmpegName("-c:v", v, &encoding->codec, e);
+    };
+    options["-vcodec"] = options["--codec"] = options["-c:v"];
+    options["-crf"] = [encoding](const std::string& v, std::string* e) {
+        double crf = 0.0;
+        if (ParseNumber(v, &crf) && crf >= 0.0 && crf <= 63.0) {
+            encoding->crf = crf;
+            return true;
+        }
+        *e = "-crf wants a quality from 0 (best, largest) to 63 (H.264 goes to 51), such as 18, got '" + v +
+             "'";
+        return false;
+    };
+    options["--crf"] = options["-crf"];
+    options["-pix_fmt"] = [encoding](const std::string& v, std::string* e) {
+        return ParseFfmpegName("-pix_fmt", v, &encoding->pixelFormat, e);
+    };
+    options["--pix-fmt"] = options["-pix_fmt"];
+    options["-preset"] = [encoding](const std::string& v, std::string* e) {
+        return ParseFfmpegName("-preset", v, &encoding->preset, e);
+    };
+    options["--preset"] = options["-preset"];
+    table->flags["-an"] = [encoding] { encoding->audio = false; };
+    table->flags["--no-audio"] = table->flags["-an"];
+}
+
 OptionTable InfoOptions(Command* command) {
     OptionTable table;
     table.flags["--json"] = [command] { command->json = true; };
@@ -111,17 +182,18 @@ OptionTable RenderOptionTable(Command* command) {
     RenderOptions& r = command->render;
     OptionTable table;
     table.withValue["--input"] = [&r](const std::string& v, std::string* e) {
-        return ClassifyInput(v, &r.input, e);
+        return !RefuseStandardStream("--input", v, e) && ClassifyInput(v, &r.input, e);
     };
+    table.withValue["-i"] = table.withValue["--input"];
     table.withValue["--input2"] = [&r](const std::string& v, std::string* e) {
         InputSpec input;
-        if (!ClassifyInput(v, &input, e)) return false;
+        if (RefuseStandardStream("--input2", v, e) || !ClassifyInput(v, &input, e)) return false;
         r.secondInput = input;
         return true;
     };
     table.withValue["--output"] = [&r](const std::string& v, std::string* e) {
         OutputSpec output;
-        if (!ClassifyOutput(v, &output, e)) return false;
+        if (RefuseStandardStream("--output", v, e) || !ClassifyOutput(v, &output, e)) return false;
         r.output = output;
         return true;
     };
@@ -159,6 +231,7 @@ OptionTable RenderOptionTable(Command* command) {
         r.fps = fps;
         return true;
     };
+    table.withValue["-r"] = table.withValue["--fps"];
     table.withValue["--bpm"] = [&r](const std::string& v, std::string* e) {
         return ParsePositive("--bpm", v, kMaxBpm, &r.bpm, e);
     };
@@ -166,8 +239,10 @@ OptionTable RenderOptionTable(Command* command) {
         return AddAssignment("--param", v, &r.params, e);
     };
     table.withValue["--background"] = [&r](const std::string& v, std::string* e) {
+        r.backgroundGiven = true;
         return ParseBackground(v, &r.background, e);
     };
+    AddEncodingOptions(&table, &r.encoding);
     table.flags["--realtime"] = [&r] { r.realtime = true; };
     table.flags["--quiet"] = [&r] { r.quiet = true; };
     table.flags["-q"] = table.flags["--quiet"];
@@ -257,8 +332,9 @@ bool LooksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] =
 // Reads the arguments after COMMAND: the plug-in path and the options, in any order. Accepts
 // "--name value" and "--name=value".
 bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const OptionTable& table,
-                  const std::string& commandName, std::string* plugin, std::string* secondPlugin,
+                  const std::string& commandName, std::string* plugin, std::string* secondArgument,
                   std::string* error) {
+    const OptionTableNames names = NamesOf(table);
     for (std::size_t i = first; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!LooksLikeOption(arg)) {
@@ -266,8 +342,8 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
                 *plugin = arg;
                 continue;
             }
-            if (secondPlugin && secondPlugin->empty() && !arg.empty()) {
-                *secondPlugin = arg;
+            if (secondArgument && secondArgument->empty() && !arg.empty()) {
+                *secondArgument = arg;
                 continue;
             }
             *error = "unexpected argument '" + arg + "': " + commandName + " takes one plug-in path";
@@ -283,14 +359,16 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
         }
         const auto option = table.withValue.find(name);
         if (option == table.withValue.end()) {
-            *error = "unknown option '" + name + "' for " + commandName + " (ffhost " + commandName +
+            const std::string suggestion = DidYouMean(name, names);
+            *error = "unknown option '" + name + "' for " + commandName + " (" +
+                     (suggestion.empty() ? "" : suggestion + " ") + "ffhost " + commandName +
                      " --help lists its options)";
             return false;
         }
         std::string value;
         if (name != arg) {
             value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
+        } else if (i + 1 < args.size() && !IsOptionName(names, args[i + 1])) {
             value = args[++i];
         } else {
             *error = name + " needs a value (ffhost " + commandName + " --help shows an example)";
@@ -298,6 +376,31 @@ bool ParseOptions(const std::vector<std::string>& args, std::size_t first, const
         }
         if (!option->second(value, error)) return false;
     }
+    return true;
+}
+
+// As with ffmpeg, a render's lone last argument that is not the plug-in names the output.
+bool TakeLastArgumentAsOutput(const std::vector<std::string>& args, const std::string& argument,
+                              RenderOptions* render, std::string* error) {
+    const std::string extension = ExtensionOf(argument);
+    if (extension == ".so" || extension == ".dll" || extension == ".dylib") {
+        *error = "unexpected argument '" + argument + "': render takes one plug-in path";
+        return false;
+    }
+    if (args.back() != argument) {
+        *error = "unexpected argument '" + argument +
+                 "': render takes the plug-in path, and the output as the last argument";
+        return false;
+    }
+    if (render->output) {
+        *error = "two outputs: '" + argument + "' at the end and --output '" + render->output->path +
+                 "': give one";
+        return false;
+    }
+    OutputSpec output;
+    if (RefuseStandardStream("--output", argument, error) || !ClassifyOutput(argument, &output, error))
+        return false;
+    render->output = output;
     return true;
 }
 
@@ -334,7 +437,7 @@ bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error
     }
     const std::string extension = ExtensionOf(text);
     if (CountFrameFields(text) > 0) {
-        if (!CheckPattern(text, error)) return false;
+        if (!CheckPattern(text, true, error)) return false;
         *input = {InputKind::PngPattern, text};
     } else if (EndsWithSeparator(text) || IsDirectory(text) || extension.empty()) {
         *input = {InputKind::PngFolder, text};
@@ -358,7 +461,7 @@ bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* er
     }
     const std::string extension = ExtensionOf(text);
     if (CountFrameFields(text) > 0) {
-        if (!CheckPattern(text, error)) return false;
+        if (!CheckPattern(text, false, error)) return false;
         *output = {OutputKind::PngPattern, text};
     } else if (EndsWithSeparator(text) || IsDirectory(text) || extension.empty()) {
         *output = {OutputKind::PngFolder, text};
@@ -420,6 +523,10 @@ bool ParseBackground(const std::string& text, Background* background, std::strin
         *background = {Background::Kind::None, 0, 0, 0};
         return true;
     }
+    if (lower == "input") {
+        *background = {Background::Kind::Input, 0, 0, 0};
+        return true;
+    }
     int rgb[3] = {-1, -1, -1};
     if (lower.size() == 7 && lower[0] == '#' &&
         std::all_of(lower.begin() + 1, lower.end(), [](unsigned char c) { return std::isxdigit(c); })) {
@@ -436,7 +543,7 @@ bool ParseBackground(const std::string& text, Background* background, std::strin
                        static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2])};
         return true;
     }
-    *error = "--background wants checker, none, #RRGGBB or R,G,B (0 to 255 each), got '" + text + "'";
+    *error = "--background wants checker, none, input, #RRGGBB or R,G,B (0 to 255 each), got '" + text + "'";
     return false;
 }
 
@@ -472,10 +579,15 @@ bool ParseArguments(const std::vector<std::string>& args, Command* command, std:
         return true;
     }
     command->kind = known->kind;
-    std::string* secondPlugin = known->kind == CommandKind::Bench ? &command->bench.pluginB : nullptr;
-    if (!ParseOptions(args, 1, known->options(command), verb, &command->plugin, secondPlugin, error)) {
+    std::string lastArgument;
+    std::string* secondArgument = known->kind == CommandKind::Bench    ? &command->bench.pluginB
+                                  : known->kind == CommandKind::Render ? &lastArgument
+                                                                       : nullptr;
+    if (!ParseOptions(args, 1, known->options(command), verb, &command->plugin, secondArgument, error)) {
         return false;
     }
+    if (!lastArgument.empty() && !TakeLastArgumentAsOutput(args, lastArgument, &command->render, error))
+        return false;
     if (command->plugin.empty()) {
         *error = verb + " needs the plug-in library: ffhost " + verb + " path/to/Plugin.so";
         return false;

@@ -37,9 +37,20 @@ struct OutputSpec {
 // What shows through transparent pixels where a format has no alpha (video) or where the
 // user asked for it (contact sheet).
 struct Background {
-    enum class Kind { Checker, Colour, None };
+    // Input: the input picture itself, under the plug-in's output, on every output.
+    enum class Kind { Checker, Colour, None, Input };
     Kind kind = Kind::Checker;
     std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+// How video output is encoded, in ffmpeg's words; what is left empty takes ffhost's default
+// for the format.
+struct VideoEncoding {
+    std::string codec;          // -c:v
+    std::optional<double> crf;  // -crf
+    std::string pixelFormat;    // -pix_fmt
+    std::string preset;         // -preset
+    bool audio = true;          // -an leaves the input's sound out
 };
 
 // What happens to outputs that exist already: refused (the default), replaced (-y), kept (-n).
@@ -61,6 +72,8 @@ struct RenderOptions {
     bool quiet = false;
     Overwrite overwrite = Overwrite::Refuse;
     Background background;
+    bool backgroundGiven = false;  // --background was on the command line
+    VideoEncoding encoding;
 };
 
 struct BenchOptions {
@@ -124,7 +137,7 @@ bool ParseFrameRate(const std::string& text, double* fps, std::string* error);
 // True for the video formats ffhost writes with alpha (with --background none): .mov, .webm.
 bool VideoKeepsAlpha(const std::string& path);
 
-// "checker", "none", "#RRGGBB" or "R,G,B" with components 0 to 255.
+// "checker", "none", "input", "#RRGGBB" or "R,G,B" with components 0 to 255.
 bool ParseBackground(const std::string& text, Background* background, std::string* error);
 
 }  // namespace ffhost

@@ -35,4 +35,16 @@ void FlattenToRGB(const host::Picture& picture, const Background& background, st
     }
 }
 
+bool CompositeUnder(const host::Picture& under, host::Picture* over) {
+    if (under.width != over->width || under.height != over->height || under.rgba.size() != over->rgba.size())
+        return false;
+    const std::uint8_t* below = under.rgba.data();
+    std::uint8_t* above = over->rgba.data();
+    for (std::size_t i = 0; i < over->rgba.size(); i += 4) {
+        const std::uint8_t alpha = above[i + 3];
+        for (int c = 0; c < 4; ++c) above[i + c] = Over(above[i + c], alpha, below[i + c]);
+    }
+    return true;
+}
+
 }  // namespace ffhost

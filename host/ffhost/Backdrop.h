@@ -1,5 +1,5 @@
 // Flattening premultiplied pictures onto a background, for outputs that keep no alpha (video)
-// and for contact sheets meant to be looked at anywhere.
+// and for contact sheets meant to be looked at anywhere, and layering them over the input.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, 
 // Writes the picture composited over the background as packed RGB8, rows in the picture's own
 // order (bottom to top). `rgb` holds width × height × 3 bytes.
 void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb);
+
+// Puts `under` beneath `over`, both premultiplied and of one size, in place: the plug-in's output
+// layered over its own input. False when the sizes differ.
+bool CompositeUnder(const host::Picture& under, host::Picture* over);
 
 // Composites one premultiplied pixel over an opaque colour.
 inline std::uint8_t Over(std::uint8_t premultiplied, std::uint8_t alpha, std::uint8_t under) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -12,13 +13,15 @@ namespace fs = std::filesystem;
 namespace ffhost {
 namespace {
 
-bool IsPngFile(const fs::directory_entry& entry) {
+constexpr const char* kFrameKinds = ".png, .jpg or .jpeg files";
+
+bool IsPictureFile(const fs::directory_entry& entry) {
     std::error_code ignored;
     if (!entry.is_regular_file(ignored)) return false;
     std::string extension = entry.path().extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    return extension == ".png";
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 
 bool Exists(const std::string& path) {
@@ -34,24 +37,32 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* files, std:
         return false;
     }
     for (const fs::directory_entry& entry : entries) {
-        if (IsPngFile(entry)) files->push_back(entry.path().u8string());
+        if (IsPictureFile(entry)) files->push_back(entry.path().u8string());
     }
     std::sort(files->begin(), files->end(), NaturalLess);
     if (files->empty()) {
-        *error = "input folder '" + folder + "' holds no .png files";
+        *error = "input folder '" + folder + "' holds no frames (" + kFrameKinds + ")";
         return false;
     }
     return true;
 }
 
+// The sequence runs from the lowest number present while the numbers follow on.
 bool ListPattern(const std::string& pattern, std::vector<std::string>* files, std::string* error) {
-    const int first = Exists(PatternFramePath(pattern, 0)) ? 0 : 1;
-    for (int index = first; Exists(PatternFramePath(pattern, index)) && index <= kMaxFrames; ++index) {
-        files->push_back(PatternFramePath(pattern, index));
+    std::optional<int> first;
+    for (const std::string& found : ExistingPatternFrames(pattern)) {
+        const std::optional<int> number = PatternFrameNumber(fs::u8path(pattern).filename().u8string(),
+                                                             fs::u8path(found).filename().u8string());
+        if (number && (!first || *number < *first)) first = number;
+    }
+    for (int index = first.value_or(0); first && index - *first < kMaxFrames; ++index) {
+        const std::string path = PatternFramePath(pattern, index);
+        if (!Exists(path)) break;
+        files->push_back(path);
     }
     if (files->empty()) {
-        *error = "no frames match '" + pattern + "' (looked for " + PatternFramePath(pattern, 0) + " and " +
-                 PatternFramePath(pattern, 1) + ")";
+        *error = "input pattern '" + pattern + "' holds no frames (no file such as " +
+                 PatternFramePath(pattern, 0) + " or " + PatternFramePath(pattern, 1) + ")";
         return false;
     }
     return true;

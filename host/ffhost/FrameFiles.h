@@ -1,5 +1,5 @@
-// Numbered PNG frames on disk: which files an input folder or pattern names, and what output
-// frames are called.
+// Numbered frames on disk: which files an input folder or pattern names (PNG or JPEG), and what
+// output frames are called.
 #pragma once
 
 #include <string>
@@ -19,9 +19,9 @@ std::string FolderFramePattern(const std::string& folder);
 // Orders names as file managers do: runs of digits compare by their value, so 2 comes before 10.
 bool NaturalLess(const std::string& a, const std::string& b);
 
-// The PNG files of a folder input (every .png, in natural order) or a pattern input (consecutive
-// numbers from 0, or from 1 when there is no frame 0). False, naming what was looked for, when
-// there are none.
+// The picture files of a folder input (every .png, .jpg and .jpeg, in natural order) or a pattern
+// input (consecutive numbers from the lowest one present, such as 0100). False, naming what was
+// looked for, when there are none.
 bool ListInputFrames(const InputSpec& input, std::vector<std::string>* files, std::string* error);
 
 // The files that exist now and that a frame pattern names (any frame number), in natural order.

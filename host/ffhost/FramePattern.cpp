@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 
 namespace ffhost {
 namespace {
@@ -64,6 +65,19 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
     const std::string digits = name.substr(before.size(), name.size() - before.size() - after.size());
     return static_cast<int>(digits.size()) >= std::max(field->width, 1) &&
            std::all_of(digits.begin(), digits.end(), IsDigit);
+}
+
+std::optional<int> PatternFrameNumber(const std::string& pattern, const std::string& name) {
+    const std::optional<FrameField> field = FindFrameField(pattern);
+    if (!field || !MatchesPattern(pattern, name)) return std::nullopt;
+    const std::size_t after = pattern.size() - field->position - field->length;
+    const std::string digits = name.substr(field->position, name.size() - field->position - after);
+    long number = 0;
+    for (char digit : digits) {
+        number = number * 10 + (digit - '0');
+        if (number > INT_MAX) return std::nullopt;
+    }
+    return static_cast<int>(number);
 }
 
 }  // namespace ffhost

@@ -23,6 +23,9 @@ std::optional<FrameField> FindFrameField(const std::string& path);
 // The file name a pattern (one field) gives for `index`; the path itself when it has no field.
 std::string PatternFramePath(const std::string& pattern, int index);
 
+// The frame number in `name` when it matches the pattern (see MatchesPattern).
+std::optional<int> PatternFrameNumber(const std::string& pattern, const std::string& name);
+
 // True when `name` is what the pattern gives for some frame number: the text around the field
 // with digits in place of it (at least the field's width of them).
 bool MatchesPattern(const std::string& pattern, const std::string& name);

@@ -1,6 +1,8 @@
 // One frame through the plug-in, shared by render and play.
 #include "FrameStep.h"
 
+#include "Backdrop.h"
+#include "Progress.h"
 #include "System.h"
 
 namespace ffhost {
@@ -15,26 +17,40 @@ FrameStep::FrameStep(FrameSize size)
       result_(host::Picture::Blank(size.width, size.height)) {}
 
 bool FrameStep::ReadInputs(InputSource& input, InputSource* secondInput, const host::PluginInstance& instance,
-                           int frame, double hostTime, std::string* error) {
+                           int frame, double hostTime, const host::Picture* alreadyRead, std::string* error) {
     if (instance.InputCount() == 0) return true;
-    if (!input.Read(frame, hostTime, &picture_, error)) return false;
+    if (alreadyRead && alreadyRead->rgba.size() == picture_.rgba.size()) {
+        picture_.rgba.assign(alreadyRead->rgba.begin(), alreadyRead->rgba.end());
+    } else if (!input.Read(frame, hostTime, &picture_, error)) {
+        return false;
+    }
     return secondInput == nullptr || secondInput->Read(frame, hostTime, &secondPicture_, error);
 }
 
 FrameOutcome FrameStep::Draw(InputSource& input, InputSource* secondInput, host::PluginInstance& instance,
-                             int frame, const host::FrameTiming& timing, std::string* error) {
+                             int frame, const host::FrameTiming& timing, std::string* error,
+                             const host::Picture* alreadyRead) {
     error->clear();
-    if (!ReadInputs(input, secondInput, instance, frame, timing.hostTime, error)) {
+    const double start = SteadySeconds();
+    if (!ReadInputs(input, secondInput, instance, frame, timing.hostTime, alreadyRead, error)) {
         return error->empty() ? FrameOutcome::InputEnded : FrameOutcome::Failed;
     }
+    const double read = SteadySeconds();
+    stages_.input += read - start;
     const host::Picture* pictures[2] = {&picture_, &secondPicture_};
     const std::size_t inputs = secondInput != nullptr ? 2 : 1;
-    if (!instance.ProcessFrames(pictures, inputs, timing, error) || !instance.ReadOutput(&result_, error)) {
+    const bool drawn = instance.ProcessFrames(pictures, inputs, timing, error);
+    const double processed = SteadySeconds();
+    stages_.plugin += processed - read;
+    if (!drawn || !instance.ReadOutput(&result_, error)) {
         *error = "frame " + std::to_string(frame) + ": " + *error;
         return FrameOutcome::Failed;
     }
+    stages_.readBack += SteadySeconds() - processed;
     return FrameOutcome::Drawn;
 }
+
+void FrameStep::LayerOverInput() { CompositeUnder(picture_, &result_); }
 
 void ChooseClock(bool realtime) {
     if (realtime) {

@@ -17,26 +17,39 @@ namespace ffhost {
 
 enum class FrameOutcome { Drawn, InputEnded, Failed };
 
+// Wall seconds spent so far in each part of Draw.
+struct StageSeconds {
+    double input = 0.0, plugin = 0.0, readBack = 0.0;
+};
+
 class FrameStep {
 public:
     explicit FrameStep(FrameSize size);
 
-    // Reads frame `frame` of the input (and of a mixer's second input, when given), runs it
-    // through the instance and reads the result back; a source reads no input at all.
-    // InputEnded leaves `error` empty; Failed says why (a plug-in failure names the frame).
+    // Reads frame `frame` of the input (or takes `alreadyRead`, that frame read before), and of a
+    // mixer's second input when given, runs it through the instance and reads the result back; a
+    // source reads no input at all. InputEnded leaves `error` empty; Failed says why (a plug-in
+    // failure names the frame).
     FrameOutcome Draw(InputSource& input, InputSource* secondInput, host::PluginInstance& instance, int frame,
-                      const host::FrameTiming& timing, std::string* error);
+                      const host::FrameTiming& timing, std::string* error,
+                      const host::Picture* alreadyRead = nullptr);
+
+    // Puts the input picture of the last frame under its result (--background input).
+    void LayerOverInput();
 
     // The last frame drawn: premultiplied RGBA8, rows bottom to top.
     const host::Picture& Result() const { return result_; }
 
+    const StageSeconds& Stages() const { return stages_; }
+
 private:
     bool ReadInputs(InputSource& input, InputSource* secondInput, const host::PluginInstance& instance,
-                    int frame, double hostTime, std::string* error);
+                    int frame, double hostTime, const host::Picture* alreadyRead, std::string* error);
 
     host::Picture picture_;
     host::Picture secondPicture_;
     host::Picture result_;
+    StageSeconds stages_;
 };
 
 // Deterministic frames follow the host's time; `realtime` lets the plug-in follow the wall clock.

@@ -22,6 +22,7 @@ PLUGIN is a path to the library; options may come before or after it.
 
 examples:
   ffhost info build/default/plugin/OrvFumaroleon.so
+  ffhost render OrvFumaroleon.so -i clip.mp4 --param "Mask Source=Luma Key" --background input out.mp4
   ffhost render OrvFumaroleon.so --output demo.mp4 --contact-sheet sheet.png
   ffhost render OrvFumaroleon.so --param Palette=Fire --param "Line Width=0.7" --output frames/
   ffhost validate OrvFumaroleon.so
@@ -46,22 +47,26 @@ const char* const kRender = R"(ffhost render PLUGIN [options]
 
 Runs frames through the plug-in and writes what it draws.
 
-The start line describes the input: its size, frames, rate, and whether it has alpha or is
-opaque. An effect that keys on alpha sees an opaque picture as all foreground; key it by
-brightness instead where the plug-in offers that, for Orv Fumaroleon:
-  ffhost render OrvFumaroleon.so --input clip.mp4 --param "Mask Source=Luma Key" -o out.mp4
+The start line describes the input: its size, frames, rate, sound, and whether it has alpha or
+is opaque. An effect that keys on alpha sees an opaque picture as all foreground; key it by
+brightness instead where the plug-in offers that (the start line measures the first frame and
+suggests a "Luma Key" value when needed), and put the clip itself behind the effect:
+  ffhost render OrvFumaroleon.so -i clip.mp4 --param "Mask Source=Luma Key" --background input out.mp4
 
-input (--input, default demo):
+input (--input, -i, default demo):
   demo                 a built-in animated keyed person over a transparent background
   picture.png          one picture, shown on every frame (straight alpha in the file; .jpg too)
-  folder/              every .png in the folder, in natural order (2 before 10)
-  frames/%04d.png      a numbered sequence, starting at 0 or 1 (only %d and %0Nd number frames)
-  clip.mp4             a video, decoded by ffmpeg (.mp4 .mov .mkv .webm .avi .m4v .gif .mpg .mpeg)
+  folder/              every .png and .jpg in the folder, in natural order (2 before 10)
+  frames/%04d.png      a numbered sequence (.png or .jpg) from the lowest number present
+                       (only %d and %0Nd number frames)
+  clip.mp4             a video, decoded by ffmpeg (.mp4 .mov .mkv .webm .avi .m4v .gif .mpg .mpeg),
+                       upright when it carries a rotation tag
   --input2 INPUT       a mixer's second input, of the same kinds (default: demo). A source
                        takes no input; --input then only sets the size and length
 
 output:
-  --output, -o folder/ numbered PNG frames with alpha (default: ffhost-frames/)
+  --output, -o folder/ numbered PNG frames with alpha (default: ffhost-frames/); a last argument
+                       that is not the plug-in is the output too
   -o out.png           one PNG with alpha: the last frame
   -o o/%04d.png        numbered PNG frames named by the pattern, from 0
   -o out.mp4           a video through ffmpeg, over the background
@@ -70,7 +75,14 @@ output:
   --sheet-columns N    columns of the sheet (default 4)
   --sheet-tiles N      frames on the sheet (default 12, at most the frame count)
   --background B       behind video and sheet: checker (default), none (keep alpha: sheet,
-                       .mov, .webm), #RRGGBB or R,G,B
+                       .mov, .webm), #RRGGBB or R,G,B; or input: the input picture under the
+                       effect, on every output
+  -c:v, --codec C      video codec (default H.264; ProRes 4444 or VP9 with alpha)
+  -crf, --crf Q        video quality, 0 best (default 18)
+  -pix_fmt, --pix-fmt F  pixel format (default yuv444p; yuv420p for browsers and phones)
+  -preset, --preset P  encoder preset, such as slow
+  -an, --no-audio      leave the input's sound out (kept by default: copied, or encoded
+                       where the container does not take it)
   --overwrite, -y      replace outputs that exist; a frame folder or pattern loses its old frames
   --no-overwrite, -n   never replace an output (without either, an existing output is refused)
   A missing output folder is created when its parent exists; ffhost makes no chain of folders.
@@ -80,9 +92,11 @@ frames and time:
   --size, -s WxH       frame size (default: the input's size; 960x540 for the demo)
   --frames N           number of frames (default: the input's length; 90 for the demo or
                        a still picture)
-  --fps F              frames per second, such as 25 or 30000/1001 (default: the video's
-                       rate, or 30)
-  --bpm B              tempo sent to the plug-in, 4 beats per bar (default 120)
+  --fps, -r F          frames per second, such as 25 or 30000/1001 (default: the video's
+                       rate, or 30); a video at another rate keeps its duration (frames
+                       repeated or dropped)
+  --bpm B              tempo sent to the plug-in, 4 beats per bar (default 120); only
+                       plug-ins that follow the beat change with it
   --realtime           let the plug-in follow the wall clock; without it the plug-in's
                        deterministic clock follows host time = frame / fps, so renders repeat
                        exactly

@@ -1,5 +1,7 @@
 #include "InputSource.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -103,13 +105,19 @@ class VideoSource : public InputSource {
 public:
     VideoSource(std::string path, VideoInfo info) : path_(std::move(path)), info_(info) {}
 
-    int Length() const override { return info_.frames; }
+    int Length() const override {
+        if (info_.frames <= 0 || fps_ <= 0.0 || info_.fps <= 0.0) return info_.frames;
+        return std::max(1, static_cast<int>(std::lround(info_.frames * fps_ / info_.fps)));
+    }
     FrameSize NativeSize() const override { return {info_.width, info_.height}; }
     double NativeFps() const override { return info_.fps; }
     bool HasAlpha() const override { return info_.hasAlpha; }
+    void Retime(double fps) override { fps_ = fps; }
+    int Rotation() const override { return info_.rotation; }
+    std::string AudioCodec() const override { return info_.audioCodec; }
 
     bool Start(FrameSize size, std::string* error) override {
-        return reader_.Open(path_, info_, size.width, size.height, error);
+        return reader_.Open(path_, info_, size.width, size.height, fps_, error);
     }
 
     bool Read(int, double, host::Picture* picture, std::string*) override { return reader_.Read(picture); }
@@ -117,6 +125,7 @@ public:
 private:
     std::string path_;
     VideoInfo info_;
+    double fps_ = 0.0;  // the render's rate; 0 for the clip's own
     VideoReader reader_;
 };
 
@@ -161,8 +170,11 @@ std::string DescribeInput(const InputSpec& source, const InputSource& input) {
     const FrameSize size = input.NativeSize();
     std::string text = (source.kind == InputKind::Demo ? std::string("demo") : source.path) + ": " +
                        std::to_string(size.width) + "x" + std::to_string(size.height);
+    if (input.Rotation() != 0)
+        text += " upright (stored turned by " + std::to_string(input.Rotation()) + "°)";
     if (input.Length() > 0) text += ", " + std::to_string(input.Length()) + " frames";
     if (input.NativeFps() > 0.0) text += ", " + FormatNumber(input.NativeFps()) + " fps";
+    if (!input.AudioCodec().empty()) text += ", with sound";
     return text + (input.HasAlpha() ? ", has alpha" : ", opaque");
 }
 

@@ -24,6 +24,16 @@ public:
     // The input's own frame rate, or 0 when it has none.
     virtual double NativeFps() const { return 0.0; }
 
+    // Delivers the input at `fps` (before Start): a video repeats or drops frames to keep its
+    // duration, and Length() follows; inputs without a rate of their own ignore it.
+    virtual void Retime(double) {}
+
+    // Degrees a video's stored picture is turned to stand upright; 0 for other inputs.
+    virtual int Rotation() const { return 0; }
+
+    // The codec of the sound a video output can keep; empty when the input has none.
+    virtual std::string AudioCodec() const { return {}; }
+
     // True when the input carries alpha: for files, when their first picture has a pixel that is
     // not fully opaque; for video, when the stream has an alpha channel.
     virtual bool HasAlpha() const = 0;

@@ -48,4 +48,26 @@ std::string Counted(std::size_t count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+std::string RateText(double fps) {
+    // Continued fractions find the simplest ratio; rates users type have small denominators.
+    constexpr long long kMaxDenominator = 100000;
+    constexpr double kRelativeTolerance = 1e-9;
+    if (!std::isfinite(fps) || fps <= 0.0) return FormatNumber(fps);
+    long long previousNum = 1, previousDen = 0, num = static_cast<long long>(std::floor(fps)), den = 1;
+    double rest = fps - std::floor(fps);
+    while (std::fabs(double(num) / den - fps) > fps * kRelativeTolerance) {
+        if (rest < 1e-12) break;
+        const double inverse = 1.0 / rest;
+        const long long term = static_cast<long long>(std::floor(inverse));
+        rest = inverse - term;
+        const long long nextNum = term * num + previousNum, nextDen = term * den + previousDen;
+        if (nextDen > kMaxDenominator) return FormatNumber(fps);
+        previousNum = num;
+        previousDen = den;
+        num = nextNum;
+        den = nextDen;
+    }
+    return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
+}
+
 }  // namespace ffhost

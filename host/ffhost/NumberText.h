@@ -19,4 +19,8 @@ std::string FormatNumber(double value);
 // "1 parameter", "3 parameters": a count and a noun made plural with an s when needed.
 std::string Counted(std::size_t count, const std::string& noun);
 
+// A frame rate as the ratio it stands for, for tools that take rates exactly: 30000/1001 for
+// 29.97002997..., 25 for 25, 2997/100 for 29.97. The value itself when no small ratio matches.
+std::string RateText(double fps);
+
 }  // namespace ffhost

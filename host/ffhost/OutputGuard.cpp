@@ -100,6 +100,13 @@ bool CheckOutputs(const RenderOptions& options, int* exitCode, std::string* erro
     return false;
 }
 
+std::string DescribeReplaced(const std::vector<std::string>& existing) {
+    if (existing.empty()) return {};
+    if (existing.size() == 1) return "replacing '" + existing.front() + "'";
+    return "replacing " + std::to_string(existing.size()) + " files ('" + existing.front() + "' to '" +
+           existing.back() + "')";
+}
+
 bool RemoveOldFrames(const OutputSpec& output, std::string* error) {
     const std::string pattern = FramePatternOf(output);
     if (pattern.empty()) return true;

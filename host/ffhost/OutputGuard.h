@@ -18,6 +18,9 @@ std::vector<std::string> ExistingOutputs(const RenderOptions& options);
 // should change, kExitFailure when -n keeps a file) and a message that names the way out.
 bool CheckOutputs(const RenderOptions& options, int* exitCode, std::string* error);
 
+// "replacing 'out.mp4'" or "replacing 12 files ('a' to 'b')", for the line -y prints.
+std::string DescribeReplaced(const std::vector<std::string>& existing);
+
 // Deletes the frames an earlier render left in the output folder or under the output pattern, so
 // that the folder holds this render's frames alone. False, with the reason, when one cannot go.
 bool RemoveOldFrames(const OutputSpec& output, std::string* error);

@@ -73,9 +73,10 @@ class VideoSink : public OutputSink {
 public:
     explicit VideoSink(std::string path) : path_(std::move(path)) {}
 
-    bool Open(FrameSize size, double fps, Background background, std::string* error) {
-        size_ = size;
-        return writer_.Open(path_, size.width, size.height, fps, background, error);
+    bool Open(const OutputSettings& settings, std::string* error) {
+        VideoJob job{path_, settings.size, settings.fps, false, settings.encoding, {}};
+        if (settings.encoding.audio) job.audio = settings.audio;
+        return writer_.Open(std::move(job), settings.background, error);
     }
     bool Write(int, const host::Picture& frame, std::string* error) override {
         return writer_.Write(frame, error);
@@ -89,26 +90,27 @@ public:
         return true;
     }
     std::string Summary(int frames) const override {
-        const FrameSize encoded = EncodedVideoSize(path_, size_.width, size_.height, writer_.KeepsAlpha());
+        const VideoJob& job = writer_.Job();
+        const FrameSize encoded = EncodedVideoSize(job);
         std::string text = path_ + " (" + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
-        if (encoded.width != size_.width || encoded.height != size_.height) {
+        if (encoded.width != job.size.width || encoded.height != job.size.height) {
             text += ", " + std::to_string(encoded.width) + "x" + std::to_string(encoded.height) +
                     ": padded to even sides for the codec";
         }
-        return text + (writer_.KeepsAlpha() ? ", with alpha)" : ")");
+        if (job.alpha) text += ", with alpha";
+        if (!job.audio.path.empty()) text += ", " + DescribeAudio(path_, job.audio.codec);
+        return text + ")";
     }
 
 private:
     std::string path_;
-    FrameSize size_;
     VideoWriter writer_;
 };
 
 }  // namespace
 
-std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps,
-                                       Background background, std::string* createdFolder,
-                                       std::string* error) {
+std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, const OutputSettings& settings,
+                                       std::string* createdFolder, std::string* error) {
     switch (output.kind) {
         case OutputKind::PngFolder:
             if (!PrepareOutputFolder(output.path, createdFolder, error)) return nullptr;
@@ -122,7 +124,7 @@ std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size,
         case OutputKind::Video: {
             if (!PrepareOutputFile(output.path, createdFolder, error)) return nullptr;
             auto sink = std::make_unique<VideoSink>(output.path);
-            if (!sink->Open(size, fps, background, error)) return nullptr;
+            if (!sink->Open(settings, error)) return nullptr;
             return sink;
         }
     }

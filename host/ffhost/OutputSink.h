@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Arguments.h"
+#include "AudioTrack.h"
 #include "Picture.h"
 
 namespace ffhost {
@@ -24,10 +25,19 @@ public:
     virtual std::string Summary(int frames) const = 0;
 };
 
+// What every output is written with; encoding and sound matter to video alone.
+struct OutputSettings {
+    FrameSize size;
+    double fps = 0.0;
+    Background background;
+    VideoEncoding encoding;
+    AudioSource audio;
+};
+
 // Prepares the output location (the output's own folder is created, naming it in
 // `createdFolder`; files are tried) and starts the encoder for video. False, with the reason,
 // when the output cannot be written.
-std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, FrameSize size, double fps,
-                                       Background background, std::string* createdFolder, std::string* error);
+std::unique_ptr<OutputSink> OpenOutput(const OutputSpec& output, const OutputSettings& settings,
+                                       std::string* createdFolder, std::string* error);
 
 }  // namespace ffhost

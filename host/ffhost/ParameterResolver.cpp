@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "NumberText.h"
+#include "Suggestions.h"
 
 namespace ffhost {
 namespace {
@@ -151,7 +152,11 @@ bool ResolveParameter(const std::vector<host::ParameterDescription>& parameters,
     const std::string value = Trimmed(assignment.substr(equals + 1));
     const host::ParameterDescription* p = FindByName(parameters, name);
     if (!p) {
-        *error = "unknown parameter '" + name + "': the plug-in has " +
+        std::vector<std::string> names;
+        for (const host::ParameterDescription& parameter : parameters) names.push_back(parameter.displayName);
+        const std::string suggestion = DidYouMean(name, names);
+        *error = "unknown parameter '" + name + "': " + (suggestion.empty() ? "" : suggestion + " ") +
+                 "the plug-in has " +
                  (parameters.empty() ? std::string("no parameters") : NameList(parameters)) +
                  " (display names with spaces work too)";
         return false;

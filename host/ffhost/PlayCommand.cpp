@@ -315,8 +315,8 @@ void Player::ToggleRecording() {
     }
     recordingPath_ = FreeName("ffhost-play", ".mp4");
     std::string createdFolder;
-    recording_ = OpenOutput(OutputSpec{OutputKind::Video, recordingPath_}, size_, fps_, options_.background,
-                            &createdFolder, &error);
+    const OutputSettings settings{size_, fps_, options_.background, {}, {}};
+    recording_ = OpenOutput(OutputSpec{OutputKind::Video, recordingPath_}, settings, &createdFolder, &error);
     recorded_ = 0;
     Report(recording_ ? "recording to " + recordingPath_ : error);
 }

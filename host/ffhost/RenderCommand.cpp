@@ -6,14 +6,17 @@
 #include <optional>
 #include <vector>
 
+#include "Backdrop.h"
 #include "ContactSheet.h"
 #include "Ffmpeg.h"
 #include "FrameFiles.h"
 #include "FrameStep.h"
 #include "GLContext.h"
+#include "InputHints.h"
 #include "InputSource.h"
 #include "NumberText.h"
 #include "OutputGuard.h"
+#include "OutputQueue.h"
 #include "OutputSink.h"
 #include "ParameterResolver.h"
 #include "PngFile.h"
@@ -34,6 +37,7 @@ struct RenderPlan {
     int frames = 0;
     int asked = 0;  // --frames, 0 when not given
     double fps = 0.0;
+    std::string retimed;  // how a video's frames were repeated or dropped for --fps; empty when not
 };
 
 // A failed step: the exit code and what to tell the user.
@@ -46,14 +50,46 @@ struct Failure {
 struct FramesDone {
     int count = 0;
     bool interrupted = false;
+    // Wall seconds spent in each stage, for the summary.
+    double inputSeconds = 0.0, pluginSeconds = 0.0, readBackSeconds = 0.0, outputSeconds = 0.0;
 };
 
-RenderPlan PlanRender(const RenderOptions& options, const InputSource& input,
-                      std::vector<std::string>* notes) {
+// Adds the seconds since the last call (or construction) to a stage's total.
+class StageTimer {
+public:
+    StageTimer() : last_(SteadySeconds()) {}
+    void Charge(double* stage) {
+        const double now = SteadySeconds();
+        *stage += now - last_;
+        last_ = now;
+    }
+
+private:
+    double last_;
+};
+
+// A video played at another rate keeps its duration, as ffmpeg's -r does: frames are repeated
+// or dropped. Says how, for the start line and the summary.
+std::string RetimeVideo(double fps, InputSource* input) {
+    const double native = input->NativeFps();
+    if (native <= 0.0 || RateText(native) == RateText(fps)) return {};
+    const int before = input->Length();
+    input->Retime(fps);
+    const int after = input->Length();
+    std::string text = "the clip's " + FormatNumber(native) + " fps played at " + FormatNumber(fps) +
+                       " fps keeps its duration: frames " + (fps > native ? "repeated" : "dropped");
+    if (before > 0 && after > 0)
+        text += " (" + std::to_string(before) + " become " + std::to_string(after) + ")";
+    return text;
+}
+
+RenderPlan PlanRender(const RenderOptions& options, InputSource& input, std::vector<std::string>* notes) {
     RenderPlan plan;
     const FrameSize native = input.NativeSize();
     plan.size = options.size.value_or(native);
     plan.fps = options.fps.value_or(input.NativeFps() > 0.0 ? input.NativeFps() : kDefaultFps);
+    plan.retimed = RetimeVideo(plan.fps, &input);
+    if (!plan.retimed.empty()) notes->push_back(plan.retimed);
     const int length = input.Length();
     plan.asked = options.frames.value_or(0);
     plan.frames = std::min(options.frames.value_or(length > 0 ? length : kDemoFrames),
@@ -89,24 +125,6 @@ std::optional<Failure> ApplyParameterOptions(host::PluginInstance& instance,
     return Failure{usage ? kExitUsage : kExitFailure, error};
 }
 
-// An effect that keys on alpha sees an opaque picture as all foreground. When the plug-in offers
-// a brightness key among its mask sources and it is not chosen yet, the hint names the setting.
-std::string OpaqueInputHint(const host::PluginInstance& instance) {
-    for (const host::ParameterDescription& parameter : instance.Parameters()) {
-        if (parameter.type != ff::TypeOption || parameter.displayName != "Mask Source") continue;
-        float current = 0.0f;
-        std::string error;
-        if (!instance.GetParameter(parameter.index, &current, &error)) return {};
-        for (const host::ParameterOption& option : parameter.options) {
-            if (option.label.find("Luma") == std::string::npos) continue;
-            if (option.value == current) return {};
-            const std::string setting = "--param \"" + parameter.displayName + "=" + option.label + "\"";
-            return "an opaque picture is all foreground to an alpha key; to key by brightness use " + setting;
-        }
-    }
-    return {};
-}
-
 // Everything one render needs once the plug-in is instantiated.
 struct RenderSession {
     const RenderOptions& options;
@@ -115,8 +133,10 @@ struct RenderSession {
     InputSource& input;
     InputSource* secondInput;  // a mixer's, else null
     OutputSink* output;
+    OutputQueue* queue;  // feeds `output` from its own thread when set
     ContactSheet* sheet;
     std::FILE* err;
+    const host::Picture* firstFrame;  // frame 0, read before the run to look at it
 };
 
 std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
@@ -126,27 +146,37 @@ std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
                       SteadySeconds, TerminalColumns(session.err));
     std::string error;
     *done = FramesDone{};
+    StageTimer timer;
     for (int frame = 0; frame < session.plan.frames; ++frame) {
         if (InterruptRequested()) {
             done->interrupted = true;
             break;
         }
         const host::FrameTiming timing = TimingOfFrame(frame, session.plan.fps, session.options.bpm);
-        const FrameOutcome outcome =
-            step.Draw(session.input, session.secondInput, session.instance, frame, timing, &error);
+        const FrameOutcome outcome = step.Draw(session.input, session.secondInput, session.instance, frame,
+                                               timing, &error, frame == 0 ? session.firstFrame : nullptr);
         if (outcome != FrameOutcome::Drawn) {
             progress.Finish();
             if (outcome == FrameOutcome::InputEnded && frame > 0) break;  // a video shorter than it said
             return Failure{kExitFailure, error.empty() ? "the input gave no frames" : error};
         }
-        if (session.output && !session.output->Write(frame, step.Result(), &error)) {
+        if (session.options.background.kind == Background::Kind::Input) step.LayerOverInput();
+        const bool written =
+            !session.output || (session.queue ? session.queue->Write(frame, step.Result(), &error)
+                                              : session.output->Write(frame, step.Result(), &error));
+        if (!written) {
             progress.Finish();
             return Failure{kExitFailure, error};
         }
         if (session.sheet) session.sheet->Offer(frame, step.Result());
         done->count = frame + 1;
         progress.Advance(frame + 1);
+        timer.Charge(&done->outputSeconds);
     }
+    done->inputSeconds = step.Stages().input;
+    done->pluginSeconds = step.Stages().plugin;
+    done->readBackSeconds = step.Stages().readBack;
+    done->outputSeconds -= done->inputSeconds + done->pluginSeconds + done->readBackSeconds;
     progress.Finish();
     return std::nullopt;
 }
@@ -165,7 +195,8 @@ private:
     void DescribeInputs();
     void RemoveCreatedFolders();
     std::optional<Failure> Finish(const FramesDone& done, double startSeconds);
-    void PrintSummary(const FramesDone& done, double seconds) const;
+    // `finishSeconds`: closing the outputs after the last frame (the encoder finishing the file).
+    void PrintSummary(const FramesDone& done, double seconds, double finishSeconds) const;
     // A line on the standard error stream, unless the user asked for quiet.
     void Say(const std::string& text) const;
 
@@ -180,7 +211,9 @@ private:
     std::unique_ptr<host::GLContext> context_;
     std::unique_ptr<host::PluginInstance> instance_;
     std::unique_ptr<OutputSink> output_;
+    std::unique_ptr<OutputQueue> queue_;  // feeds output_; goes first
     std::optional<ContactSheet> sheet_;
+    std::optional<host::Picture> firstFrame_;
 };
 
 void Renderer::Say(const std::string& text) const {
@@ -208,13 +241,20 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
     if (auto failure = OpenSecondInput()) return failure;
     DescribeInputs();
-    if (instance_->InputCount() > 0 && !input_->HasAlpha()) {
-        const std::string hint = OpaqueInputHint(*instance_);
-        if (!hint.empty()) notes.push_back(hint);
-    }
-    for (const std::string& note : notes) Say("note: " + note);
     if (!input_->Start(plan_.size, &error) || (secondInput_ && !secondInput_->Start(plan_.size, &error)))
         return Failure{kExitFailure, error};
+    if (instance_->InputCount() > 0 && !input_->HasAlpha()) {
+        // The first frame is looked at for the brightness key, then rendered as frame 0.
+        firstFrame_ = host::Picture::Blank(plan_.size.width, plan_.size.height);
+        const host::FrameTiming timing = TimingOfFrame(0, plan_.fps, options_.bpm);
+        if (!input_->Read(0, timing.hostTime, &*firstFrame_, &error))
+            return Failure{kExitFailure, error.empty() ? "the input gave no frames" : error};
+        const std::string hint = LumaKeyHint(*instance_, *firstFrame_);
+        if (!hint.empty()) notes.push_back(hint);
+    }
+    const std::string background = BackgroundHint(options_, input_->HasAlpha());
+    if (!background.empty()) notes.push_back(background);
+    for (const std::string& note : notes) Say("note: " + note);
     return OpenOutputs();
 }
 
@@ -253,11 +293,20 @@ void Renderer::RemoveCreatedFolders() {
 
 std::optional<Failure> Renderer::OpenOutputs() {
     std::string error, createdFolder;
+    const std::vector<std::string> replaced = ExistingOutputs(options_);
+    if (!replaced.empty() && options_.overwrite == Overwrite::Replace)
+        Say("-y: " + DescribeReplaced(replaced));
     if (options_.output) {
         if (!RemoveOldFrames(*options_.output, &error)) return Failure{kExitFailure, error};
-        output_ =
-            OpenOutput(*options_.output, plan_.size, plan_.fps, options_.background, &createdFolder, &error);
+        OutputSettings settings{plan_.size, plan_.fps, options_.background, options_.encoding, {}};
+        if (!input_->AudioCodec().empty()) settings.audio = {options_.input.path, input_->AudioCodec()};
+        output_ = OpenOutput(*options_.output, settings, &createdFolder, &error);
         if (!output_) return Failure{kExitFailure, error};
+        // ffmpeg encodes in a process of its own, so feeding it from a thread overlaps the two.
+        // PNG encoding stays here: beside llvmpipe on two cores it slowed the plug-in more than
+        // it saved (1280x720: 15.0 and 19.2 s against 13.8 and 15.5 s for 20 frames).
+        if (options_.output->kind == OutputKind::Video)
+            queue_ = std::make_unique<OutputQueue>(output_.get(), plan_.size);
         if (!createdFolder.empty()) {
             Say("created the folder '" + createdFolder + "'");
             createdFolders_.push_back(createdFolder);
@@ -280,7 +329,7 @@ std::optional<Failure> Renderer::OpenOutputs() {
     return std::nullopt;
 }
 
-void Renderer::PrintSummary(const FramesDone& done, double seconds) const {
+void Renderer::PrintSummary(const FramesDone& done, double seconds, double finishSeconds) const {
     if (options_.quiet) return;
     const double rate = seconds > 0.0 ? done.count / seconds : 0.0;
     char timing[64];
@@ -288,11 +337,23 @@ void Renderer::PrintSummary(const FramesDone& done, double seconds) const {
     std::fprintf(out_, "ffhost: rendered %d frames of %ux%u at %s fps through %s%s\n", done.count,
                  plan_.size.width, plan_.size.height, FormatNumber(plan_.fps).c_str(),
                  plugin_->Info().name.c_str(), timing);
+    if (!plan_.retimed.empty()) std::fprintf(out_, "  note: %s\n", plan_.retimed.c_str());
     const int wanted = std::max(plan_.frames, plan_.asked);
     if (done.count < wanted && !done.interrupted) {
         std::fprintf(out_, "  note: the input ended after %d frames; %d were asked\n", done.count, wanted);
     }
     if (output_) std::fprintf(out_, "  output: %s\n", output_->Summary(done.count).c_str());
+    if (done.count > 0) {
+        char beside[64] = "";
+        if (queue_)
+            std::snprintf(beside, sizeof beside, " (writing %.1f s beside the plug-in)",
+                          queue_->BusySeconds());
+        std::fprintf(
+            out_,
+            "  stages: input %.1f s, plug-in %.1f s, read-back %.1f s, output %.1f s%s, finishing %.1f s\n",
+            done.inputSeconds, done.pluginSeconds, done.readBackSeconds, done.outputSeconds, beside,
+            finishSeconds);
+    }
     if (sheet_ && !done.interrupted) {
         std::fprintf(out_, "  contact sheet: %s (%d frames, %d x %d grid)\n", options_.contactSheet.c_str(),
                      sheet_->Layout().tiles, sheet_->Layout().columns, sheet_->Layout().rows);
@@ -301,11 +362,13 @@ void Renderer::PrintSummary(const FramesDone& done, double seconds) const {
 
 std::optional<Failure> Renderer::Finish(const FramesDone& done, double startSeconds) {
     std::string error;
+    const double finishStart = SteadySeconds();
+    if (queue_ && !queue_->Drain(&error)) return Failure{kExitFailure, error};
     if (output_ && !output_->Finish(done.count, &error)) return Failure{kExitFailure, error};
     // An interrupted render has no even spread of frames to show.
     if (sheet_ && !done.interrupted && !host::SavePng(options_.contactSheet, sheet_->Sheet(), &error))
         return Failure{kExitFailure, error};
-    PrintSummary(done, SteadySeconds() - startSeconds);
+    PrintSummary(done, SteadySeconds() - startSeconds, SteadySeconds() - finishStart);
     if (!done.interrupted) return std::nullopt;
     std::string written =
         std::to_string(done.count) + " of " + std::to_string(plan_.frames) + " frames written";
@@ -326,8 +389,10 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
                               *input_,
                               secondInput_.get(),
                               output_.get(),
+                              queue_.get(),
                               sheet_ ? &*sheet_ : nullptr,
-                              err_};
+                              err_,
+                              firstFrame_ ? &*firstFrame_ : nullptr};
         failure = RunFrames(session, &done);
     }
     // The plug-in's GL objects go before the context does, whatever happened above.
@@ -337,6 +402,7 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
     }
     if (!failure) failure = Finish(done, start);
     if (failure && failure->code != kExitInterrupted) {
+        queue_.reset();
         output_.reset();
         RemoveCreatedFolders();
     }

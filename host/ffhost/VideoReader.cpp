@@ -1,6 +1,7 @@
 #include "VideoReader.h"
 
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "Ffmpeg.h"
@@ -28,6 +29,21 @@ std::vector<std::string> DecoderFor(const VideoInfo& info) {
     return {};
 }
 
+// The codec of the first audio stream, or empty when there is none or ffprobe cannot tell.
+std::string ProbeAudioCodec(const std::string& ffprobe, const std::string& path) {
+    std::string ignored;
+    auto child = ChildProcess::Start({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                      "stream=codec_name", "-of", "default=noprint_wrappers=1:nokey=1", path},
+                                     ChildProcess::Direction::FromChild, &ignored);
+    if (!child) return {};
+    std::string text;
+    char chunk[256];
+    for (std::size_t got; (got = child->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
+    if (child->Finish() != 0) return {};
+    const std::size_t end = text.find_first_of("\r\n");
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
@@ -44,6 +60,8 @@ bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
         if (key == "height" && ParseInteger(value, &number) && number > 0) parsed.height = number;
         if (key == "nb_read_packets" && ParseInteger(value, &number) && number > 0) parsed.frames = number;
         if (key == "codec_name") parsed.codec = value;
+        if ((key == "rotation" || key == "TAG:rotate") && ParseInteger(value, &number))
+            parsed.rotation = ((number % 360) + 360) % 360;
         if ((key == "pix_fmt" && IsAlphaPixelFormat(value)) || (key == "TAG:alpha_mode" && value == "1"))
             parsed.hasAlpha = true;
         if (key == "avg_frame_rate") {
@@ -56,6 +74,7 @@ bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
         }
     }
     if (parsed.width == 0 || parsed.height == 0) return false;
+    if (parsed.rotation % 180 == 90) std::swap(parsed.width, parsed.height);
     *info = parsed;
     return true;
 }
@@ -65,7 +84,9 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
     if (ffprobe.empty()) return false;
     auto child = ChildProcess::Start(
         {ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-         "stream=width,height,avg_frame_rate,nb_read_packets,codec_name,pix_fmt:stream_tags=alpha_mode",
+         "stream=width,height,avg_frame_rate,nb_read_packets,codec_name,pix_fmt:stream_tags=alpha_mode,"
+         "rotate:"
+         "stream_side_data=rotation",
          "-of", "default=noprint_wrappers=1", path},
         ChildProcess::Direction::FromChild, error);
     if (!child) return false;
@@ -77,17 +98,22 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
         *error = "cannot read video '" + path + "': ffprobe found no video stream in it";
         return false;
     }
+    info->audioCodec = ProbeAudioCodec(ffprobe, path);
     return true;
 }
 
 VideoReader::~VideoReader() { Close(); }
 
 bool VideoReader::Open(const std::string& path, const VideoInfo& info, std::uint32_t width,
-                       std::uint32_t height, std::string* error) {
+                       std::uint32_t height, double fps, std::string* error) {
     Close();
     const std::string ffmpeg = RequireProgram("ffmpeg", "video input", error);
     if (ffmpeg.empty()) return false;
-    const std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",vflip";
+    // ffmpeg turns rotated clips upright itself; the fps filter repeats and drops frames as its
+    // -r does, keeping the clip's duration.
+    std::string filter;
+    if (fps > 0.0 && RateText(fps) != RateText(info.fps)) filter = "fps=" + RateText(fps) + ",";
+    filter += "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",vflip";
     std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
     const std::vector<std::string> decoder = DecoderFor(info);
     command.insert(command.end(), decoder.begin(), decoder.end());

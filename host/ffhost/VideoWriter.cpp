@@ -18,84 +18,139 @@ std::string Extension(const std::string& path) {
     return extension;
 }
 
-// Formats whose usual encoders want 4:2:0 chroma, which needs even sides; GIF keeps its palette.
-bool WantsYuv420(const std::string& path, bool alpha) { return !alpha && Extension(path) != ".gif"; }
+bool IsGif(const std::string& path) { return Extension(path) == ".gif"; }
 
-// ProRes 4444 for QuickTime, VP9 for WebM: the alpha-keeping codecs VJ software plays.
-std::vector<std::string> AlphaEncoder(const std::string& path) {
-    if (Extension(path) == ".mov")
-        return {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"};
-    return {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-crf", "30", "-b:v", "0"};
+// The codec ffhost picks where the user names none: ProRes 4444 and VP9 keep alpha; without it,
+// H.264 where the container takes it, VP9 for WebM, and ffmpeg's own choice elsewhere.
+std::string DefaultCodec(const std::string& path, bool alpha) {
+    const std::string extension = Extension(path);
+    if (extension == ".webm") return "libvpx-vp9";
+    if (alpha) return "prores_ks";
+    for (const char* h264 : {".mp4", ".m4v", ".mov", ".mkv", ".avi"}) {
+        if (extension == h264) return "libx264";
+    }
+    return {};
+}
+
+// Full chroma by default: thin saturated strands over a background lose a third of their
+// colour to 4:2:0 (32 dB against the PNG frames on the demo, 37 to 40 dB with 4:4:4). MPEG-1 and
+// MPEG-2 know only 4:2:0.
+std::string DefaultPixelFormat(const std::string& path, bool alpha) {
+    const std::string extension = Extension(path);
+    if (IsGif(path)) return {};
+    if (alpha) return extension == ".mov" ? "yuva444p10le" : "yuva420p";
+    return extension == ".mpg" || extension == ".mpeg" ? "yuv420p" : "yuv444p";
+}
+
+std::string PixelFormatOf(const VideoJob& job) {
+    return job.encoding.pixelFormat.empty() ? DefaultPixelFormat(job.path, job.alpha)
+                                            : job.encoding.pixelFormat;
+}
+
+// Chroma shared between two columns (4:2:0, 4:2:2, NV12) needs even sides for H.264 and most
+// codecs; the alpha-keeping ones take odd sides.
+bool WantsEvenSides(const VideoJob& job) {
+    const std::string pixelFormat = PixelFormatOf(job);
+    return !job.alpha &&
+           (pixelFormat.find("420") != std::string::npos || pixelFormat.find("422") != std::string::npos ||
+            pixelFormat == "nv12" || pixelFormat == "nv21");
+}
+
+std::vector<std::string> CodecOptions(const VideoJob& job) {
+    const std::string codec =
+        job.encoding.codec.empty() ? DefaultCodec(job.path, job.alpha) : job.encoding.codec;
+    std::vector<std::string> options;
+    if (!codec.empty()) options = {"-c:v", codec};
+    if (codec == "prores_ks" && job.alpha) options.insert(options.end(), {"-profile:v", "4444"});
+    const bool takesCrf = codec == "libx264" || codec == "libx265" || codec == "libvpx-vp9";
+    if (job.encoding.crf || takesCrf) {
+        options.insert(options.end(), {"-crf", FormatNumber(job.encoding.crf.value_or(kDefaultCrf))});
+    }
+    if (codec == "libvpx-vp9") options.insert(options.end(), {"-b:v", "0"});
+    if (!job.encoding.preset.empty()) options.insert(options.end(), {"-preset", job.encoding.preset});
+    const std::string pixelFormat = PixelFormatOf(job);
+    if (!pixelFormat.empty()) options.insert(options.end(), {"-pix_fmt", pixelFormat});
+    return options;
+}
+
+// RGB becomes YUV by the BT.709 matrix at video range, and the file says so, so that players
+// turn it back into the same colours.
+const std::vector<std::string> kBt709Tags = {"-colorspace", "bt709", "-color_primaries", "bt709",
+                                             "-color_trc",  "bt709", "-color_range",     "tv"};
+
+std::string FilterChain(const VideoJob& job) {
+    std::string chain = "vflip";
+    if (WantsEvenSides(job)) chain += ",pad=ceil(iw/2)*2:ceil(ih/2)*2";
+    if (!IsGif(job.path)) chain += ",scale=out_color_matrix=bt709:out_range=tv";
+    return chain;
 }
 
 }  // namespace
 
-FrameSize EncodedVideoSize(const std::string& path, std::uint32_t width, std::uint32_t height, bool alpha) {
-    if (!WantsYuv420(path, alpha)) return {width, height};
-    return {width + (width & 1u), height + (height & 1u)};
+FrameSize EncodedVideoSize(const VideoJob& job) {
+    if (!WantsEvenSides(job)) return job.size;
+    return {job.size.width + (job.size.width & 1u), job.size.height + (job.size.height & 1u)};
 }
 
-std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const std::string& path,
-                                             std::uint32_t width, std::uint32_t height, double fps,
-                                             bool alpha) {
-    std::vector<std::string> command = {ffmpeg,
-                                        "-v",
-                                        "error",
-                                        "-nostdin",
-                                        "-y",
-                                        "-f",
-                                        "rawvideo",
-                                        "-pix_fmt",
-                                        alpha ? "rgba" : "rgb24",
-                                        "-s",
-                                        std::to_string(width) + "x" + std::to_string(height),
-                                        "-r",
-                                        FormatNumber(fps),
-                                        "-i",
-                                        "-"};
-    if (WantsYuv420(path, alpha)) {
-        command.insert(command.end(), {"-vf", "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p"});
-    } else {
-        command.insert(command.end(), {"-vf", "vflip"});
+std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const VideoJob& job) {
+    std::vector<std::string> command = {
+        ffmpeg,
+        "-v",
+        "error",
+        "-nostdin",
+        "-y",
+        "-f",
+        "rawvideo",
+        "-pix_fmt",
+        job.alpha ? "rgba" : "rgb24",
+        "-s",
+        std::to_string(job.size.width) + "x" + std::to_string(job.size.height),
+        "-r",
+        RateText(job.fps),
+        "-i",
+        "-"};
+    const bool sound = !job.audio.path.empty() && ContainerTakesAudio(job.path);
+    if (sound) command.insert(command.end(), {"-i", job.audio.path, "-map", "0:v:0", "-map", "1:a:0"});
+    command.insert(command.end(), {"-vf", FilterChain(job)});
+    const std::vector<std::string> codec = CodecOptions(job);
+    command.insert(command.end(), codec.begin(), codec.end());
+    if (!IsGif(job.path)) command.insert(command.end(), kBt709Tags.begin(), kBt709Tags.end());
+    if (sound) {
+        const std::vector<std::string> audio = AudioCodecOptions(job.path, job.audio.codec);
+        command.insert(command.end(), audio.begin(), audio.end());
+        // The sound ends with the last frame written, however many that turn out to be.
+        command.push_back("-shortest");
     }
-    if (alpha) {
-        const std::vector<std::string> encoder = AlphaEncoder(path);
-        command.insert(command.end(), encoder.begin(), encoder.end());
-    }
-    command.push_back(path);
+    command.push_back(job.path);
     return command;
 }
 
-bool VideoWriter::Open(const std::string& path, std::uint32_t width, std::uint32_t height, double fps,
-                       Background background, std::string* error) {
+bool VideoWriter::Open(VideoJob job, Background background, std::string* error) {
     const std::string ffmpeg = RequireProgram("ffmpeg", "video output", error);
     if (ffmpeg.empty()) return false;
-    alpha_ = background.kind == Background::Kind::None && VideoKeepsAlpha(path);
-    ffmpeg_ = ChildProcess::Start(VideoEncoderCommand(ffmpeg, path, width, height, fps, alpha_),
-                                  ChildProcess::Direction::ToChild, error);
+    job.alpha = background.kind == Background::Kind::None && VideoKeepsAlpha(job.path);
+    ffmpeg_ = ChildProcess::Start(VideoEncoderCommand(ffmpeg, job), ChildProcess::Direction::ToChild, error);
     if (!ffmpeg_) return false;
-    path_ = path;
-    width_ = width;
-    height_ = height;
+    job_ = std::move(job);
     background_ = background;
-    pixels_.assign(std::size_t(width) * height * (alpha_ ? 4 : 3), 0);
+    pixels_.assign(std::size_t(job_.size.width) * job_.size.height * (job_.alpha ? 4 : 3), 0);
     return true;
 }
 
 bool VideoWriter::Write(const host::Picture& frame, std::string* error) {
-    if (!ffmpeg_ || frame.width != width_ || frame.height != height_ ||
-        frame.rgba.size() != std::size_t(width_) * height_ * 4) {
-        *error = "video frame of the wrong size for '" + path_ + "'";
+    if (!ffmpeg_ || frame.width != job_.size.width || frame.height != job_.size.height ||
+        frame.rgba.size() != std::size_t(frame.width) * frame.height * 4) {
+        *error = "video frame of the wrong size for '" + job_.path + "'";
         return false;
     }
-    if (alpha_) {
+    if (job_.alpha) {
         pixels_.assign(frame.rgba.begin(), frame.rgba.end());
-        host::UnpremultiplyPixels(pixels_.data(), std::size_t(width_) * height_);
+        host::UnpremultiplyPixels(pixels_.data(), std::size_t(frame.width) * frame.height);
     } else {
         FlattenToRGB(frame, background_, pixels_.data());
     }
     if (ffmpeg_->Write(pixels_.data(), pixels_.size())) return true;
-    *error = "ffmpeg stopped while writing '" + path_ + "' (its message is above)";
+    *error = "ffmpeg stopped while writing '" + job_.path + "' (its message is above)";
     return false;
 }
 
@@ -104,7 +159,7 @@ bool VideoWriter::Close(std::string* error) {
     const int code = ffmpeg_->Finish();
     ffmpeg_.reset();
     if (code == 0) return true;
-    *error = "ffmpeg could not write '" + path_ + "' (exit code " + std::to_string(code) +
+    *error = "ffmpeg could not write '" + job_.path + "' (exit code " + std::to_string(code) +
              "; its message is above)";
     return false;
 }

@@ -118,7 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"info", "fx.so", "--frames", "3"}, {"unknown option '--frames' for info"}},
         UsageCase{{"render", "fx.so", "--colour", "red"},
                   {"unknown option '--colour'", "ffhost render --help"}},
-        UsageCase{{"render", "fx.so", "extra"}, {"unexpected argument 'extra'"}},
+        UsageCase{{"render", "fx.so", "extra", "-q"}, {"unexpected argument 'extra'", "last argument"}},
+        UsageCase{{"render", "fx.so", "-o", "a/", "b.mp4"}, {"two outputs", "'b.mp4'", "'a/'"}},
+        UsageCase{{"render", "fx.so", "-o", "-"}, {"--output -", "standard output", "file or folder"}},
+        UsageCase{{"render", "fx.so", "-"}, {"--output -", "standard output"}},
+        UsageCase{{"render", "fx.so", "-i", "-"}, {"--input -", "standard input"}},
+        // An option where a value belongs: the value was forgotten.
+        UsageCase{{"render", "fx.so", "--input", "-q"}, {"--input needs a value"}},
+        UsageCase{{"render", "fx.so", "-o", "--frames", "3"}, {"-o needs a value"}},
+        UsageCase{{"render", "fx.so", "--inptu", "a.png"},
+                  {"unknown option '--inptu'", "did you mean '--input'?"}},
+        UsageCase{{"render", "fx.so", "--framse", "3"}, {"did you mean '--frames'?"}},
+        UsageCase{{"render", "fx.so", "-crf", "70"}, {"-crf", "0 (best", "'70'"}},
+        UsageCase{{"render", "fx.so", "-crf", "nan"}, {"-crf"}},
+        UsageCase{{"render", "fx.so", "-c:v", "x;rm"}, {"-c:v", "ffmpeg -encoders"}},
+        UsageCase{{"render", "fx.so", "-pix_fmt", ""}, {"-pix_fmt"}},
         UsageCase{{"render", "fx.so", "--frames"}, {"--frames needs a value"}},
         UsageCase{{"render", "fx.so", "--frames", "0"}, {"--frames", "1 to 1000000", "'0'"}},
         UsageCase{{"render", "fx.so", "--frames", "2.5"}, {"whole number"}},
@@ -136,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "--param", "=3"}, {"NAME=VALUE"}},
         UsageCase{{"render", "fx.so", "--input", "photo.tiff"},
                   {"'photo.tiff'", ".png or .jpg file", ".mp4"}},
-        UsageCase{{"render", "fx.so", "--input", "f/%04d.jpg"}, {"one number field", "%04d"}},
+        UsageCase{{"render", "fx.so", "--input", "f/%04d.tif"}, {"one number field", "%04d", ".jpg"}},
+        UsageCase{{"render", "fx.so", "--output", "f/%04d.jpg"}, {"end in .png"}},
         UsageCase{{"render", "fx.so", "other.so"}, {"unexpected argument 'other.so'", "one plug-in path"}},
         UsageCase{{"help", "bogus"}, {"no help on 'bogus'", "ffhost help render", "ffhost help validate"}},
         UsageCase{{"render", "fx.so", "--fps", "30000/0"}, {"--fps", "30000/1001"}},
@@ -172,6 +187,15 @@ TEST(Arguments, OptionsGoAnywhereAndHaveShortForms) {
     EXPECT_EQ(MustParse({"render", "fx.so"}).render.overwrite, Overwrite::Refuse);
     EXPECT_EQ(MustParse({"render", "fx.so", "-o", "a.MOV", "--background=none"}).render.output->kind,
               OutputKind::Video);
+    // ffmpeg's habits: -i, -r, and a last argument that names the output.
+    const Command ffmpegLike = MustParse({"render", "fx.so", "-i", "clip.mp4", "-r", "25", "out.mp4"});
+    EXPECT_EQ(ffmpegLike.render.input.path, "clip.mp4");
+    EXPECT_EQ(*ffmpegLike.render.fps, 25.0);
+    ASSERT_TRUE(ffmpegLike.render.output);
+    EXPECT_EQ(ffmpegLike.render.output->kind, OutputKind::Video);
+    EXPECT_EQ(ffmpegLike.render.output->path, "out.mp4");
+    EXPECT_EQ(MustParse({"render", "-i", "a.png", "fx.so", "frames/"}).render.output->kind,
+              OutputKind::PngFolder);
     const Command validate = MustParse({"validate", "--json", "fx.so"});
     EXPECT_EQ(validate.kind, CommandKind::Validate);
     EXPECT_TRUE(validate.json);
@@ -233,6 +257,7 @@ TEST(Arguments, PathsAreReadByTheirShape) {
         {"frames/", true, int(InputKind::PngFolder)},
         {"frames", true, int(InputKind::PngFolder)},
         {"frames/f_%05d.png", true, int(InputKind::PngPattern)},
+        {"frames/f_%05d.JPG", true, int(InputKind::PngPattern)},
         {"clip.webm", true, int(InputKind::Video)},
         {"out", false, int(OutputKind::PngFolder)},
         {"out/", false, int(OutputKind::PngFolder)},
@@ -255,6 +280,26 @@ TEST(Arguments, PathsAreReadByTheirShape) {
     }
 }
 
+TEST(Arguments, VideoEncodingInFfmpegsWordsAndLongForms) {
+    const Command c = MustParse({"render", "fx.so", "-o", "o.mkv", "-c:v", "libx265", "-crf", "20",
+                                 "-pix_fmt", "yuv444p", "-preset", "slow", "-an"});
+    EXPECT_EQ(c.render.encoding.codec, "libx265");
+    EXPECT_EQ(c.render.encoding.crf, 20.0);
+    EXPECT_EQ(c.render.encoding.pixelFormat, "yuv444p");
+    EXPECT_EQ(c.render.encoding.preset, "slow");
+    EXPECT_FALSE(c.render.encoding.audio);
+    const Command longForms = MustParse(
+        {"render", "fx.so", "--codec=libvpx-vp9", "--crf", "31", "--pix-fmt", "yuv420p", "--no-audio"});
+    EXPECT_EQ(longForms.render.encoding.codec, "libvpx-vp9");
+    EXPECT_EQ(longForms.render.encoding.crf, 31.0);
+    EXPECT_FALSE(longForms.render.encoding.audio);
+    const Command defaults = MustParse({"render", "fx.so"});
+    EXPECT_TRUE(defaults.render.encoding.codec.empty());
+    EXPECT_FALSE(defaults.render.encoding.crf);
+    EXPECT_TRUE(defaults.render.encoding.audio);
+    EXPECT_FALSE(defaults.render.backgroundGiven);
+}
+
 TEST(Arguments, BackgroundForms) {
     Background b;
     std::string error;
@@ -270,6 +315,8 @@ TEST(Arguments, BackgroundForms) {
     EXPECT_EQ(b.kind, Background::Kind::None);
     ASSERT_TRUE(ParseBackground("checker", &b, &error));
     EXPECT_EQ(b.kind, Background::Kind::Checker);
+    ASSERT_TRUE(ParseBackground("Input", &b, &error));
+    EXPECT_EQ(b.kind, Background::Kind::Input);
     EXPECT_FALSE(ParseBackground("1,2", &b, &error));
     EXPECT_FALSE(ParseBackground("#GG0000", &b, &error));
 }

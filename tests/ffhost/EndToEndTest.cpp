@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  {"no option 'Lava'", "Neon, Fire, Ice, Mono, Pastel, Acid, Influence"}},
         ExitCase{"unreadableInput", Render({"--input", "@none.png"}), 1, {"none.png"}},
-        ExitCase{"emptyInputFolder", Render({"--input", "@/"}), 1, {"holds no .png files"}},
+        ExitCase{"emptyInputFolder",
+                 Render({"--input", "@/"}),
+                 1,
+                 {"holds no frames (.png, .jpg or .jpeg files)"}},
         ExitCase{
             "unwritableOutput", Render({"--output", "@a_file/sub/"}), 1, {"cannot create output folder"}},
         ExitCase{"unwritableSheet", Render({"--contact-sheet", "@a_file/s.png"}), 1, {"a_file"}},

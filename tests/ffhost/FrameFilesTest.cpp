@@ -67,12 +67,12 @@ TEST_F(FrameFiles, FolderListsItsPngsInNaturalOrder) {
 
     fs::create_directories(root_ / "empty");
     EXPECT_FALSE(ListInputFrames({InputKind::PngFolder, (root_ / "empty").string()}, &files, &error));
-    EXPECT_NE(error.find("no .png files"), std::string::npos) << error;
+    EXPECT_NE(error.find("holds no frames (.png, .jpg or .jpeg files)"), std::string::npos) << error;
     EXPECT_FALSE(ListInputFrames({InputKind::PngFolder, (root_ / "missing").string()}, &files, &error));
     EXPECT_NE(error.find("cannot read input folder"), std::string::npos) << error;
 }
 
-TEST_F(FrameFiles, PatternCountsConsecutiveFramesFromZeroOrOne) {
+TEST_F(FrameFiles, PatternCountsConsecutiveFramesFromTheFirstPresent) {
     for (int i = 1; i <= 3; ++i) Touch("p/f" + std::to_string(i) + ".png");
     Touch("p/f5.png");  // after a gap: not part of the sequence
     std::vector<std::string> files;
@@ -82,7 +82,18 @@ TEST_F(FrameFiles, PatternCountsConsecutiveFramesFromZeroOrOne) {
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(fs::path(files[0]).filename(), "f1.png");
 
+    // A camera's numbering starts anywhere; JPEG works as PNG does.
+    for (int i = 100; i <= 102; ++i) Touch("c/shot_0" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(
+        ListInputFrames({InputKind::PngPattern, (root_ / "c/shot_%04d.jpg").string()}, &files, &error))
+        << error;
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "shot_0100.jpg");
+    ASSERT_TRUE(ListInputFrames({InputKind::PngFolder, (root_ / "c").string()}, &files, &error)) << error;
+    EXPECT_EQ(files.size(), 3u);
+
     EXPECT_FALSE(ListInputFrames({InputKind::PngPattern, (root_ / "p/g%03d.png").string()}, &files, &error));
+    EXPECT_NE(error.find("holds no frames"), std::string::npos) << error;  // as an empty folder says
     EXPECT_NE(error.find("g000.png"), std::string::npos) << error;
     EXPECT_NE(error.find("g001.png"), std::string::npos) << error;
 }

@@ -132,6 +132,9 @@ TEST_F(OutputSafety, QuietPrintsNothingAndTheSummaryTimesTheRun) {
               std::string::npos)
         << loud.output;
     EXPECT_NE(loud.output.find(" frames/s)"), std::string::npos) << loud.output;
+    // And what each stage cost.
+    EXPECT_NE(loud.output.find("  stages: input "), std::string::npos) << loud.output;
+    EXPECT_NE(loud.output.find(" s, plug-in "), std::string::npos) << loud.output;
 }
 
 TEST_F(OutputSafety, ShortInputIsNamedInTheSummary) {

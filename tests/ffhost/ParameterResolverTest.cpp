@@ -97,6 +97,8 @@ TEST(ParameterResolver, ErrorsNameTheFix) {
     const Rejected cases[] = {
         {"Colour=3",
          {"unknown parameter 'Colour'", "Palette, Density, Line_Width, Render_Scale", "display names"}},
+        {"Line Widht=0.5", {"unknown parameter 'Line Widht'", "did you mean 'Line Width'?"}},
+        {"pallete=Fire", {"did you mean 'Palette'?"}},
         {"Density=200", {"Density", "between 4 and 120", "200"}},
         {"Density=3.9", {"between 4 and 120"}},
         {"Line Width=-0.1", {"Line Width", "between 0 and 1"}},

@@ -24,9 +24,10 @@ protected:
 };
 
 TEST_F(Video, RenderToVideoAndReadItBack) {
-    // An odd height: the encoder needs even sides, which ffhost pads to.
-    const RunResult out = RunFfhost({"render", PluginPath(), "--frames", "12", "--fps", "24", "--size",
-                                     "96x55", "--output", Str("clip.mp4"), "--background", "#000000"});
+    // An odd height: 4:2:0 needs even sides, which ffhost pads to.
+    const RunResult out =
+        RunFfhost({"render", PluginPath(), "--frames", "12", "--fps", "24", "--size", "96x55", "--output",
+                   Str("clip.mp4"), "--background", "#000000", "-pix_fmt", "yuv420p"});
     ASSERT_EQ(out.exitCode, 0) << out.output;
     EXPECT_NE(out.output.find("clip.mp4 (12 frames, 96x56: padded to even sides for the codec)"),
               std::string::npos)
