@@ -181,7 +181,7 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame) {
                                   perfLog_,
                                   orv::fx::FrameParams(frameParams_, GetParams()),
                                   GetViewport(),
-                                  GetHostTime(),
+                                  GetHostSeconds(),
                                   GetBeat().barPhase};
     const FFResult result = orv::fx::FramePipeline(context, frame).Run();
     CompileNextMainVariant();

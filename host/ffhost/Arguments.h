@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "HostTimeUnit.h"
+
 namespace ffhost {
 
 enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
@@ -82,6 +84,8 @@ struct Command {
     std::string helpTopic;  // a command's name, or empty for the overview
     std::string plugin;
     bool json = false;
+    // How render, bench and validate send the host time (--host-time).
+    host::HostTimeUnit hostTimeUnit = host::HostTimeUnit::Milliseconds;
     RenderOptions render;
     BenchOptions bench;
     PlayOptions play;

@@ -30,6 +30,7 @@ int RunValidate(const Command& command, std::FILE* out, std::FILE* err) {
     if (!context)
         std::fprintf(err, "ffhost: no OpenGL 4.1 context (%s): the GL checks fail\n", error.c_str());
     target.context = context.get();
+    target.hostTimeUnit = command.hostTimeUnit;
 
     ValidationReport report{command.plugin, target.plugin->Info().name, target.plugin->Info().uniqueId, {}};
     if (!command.json) {

@@ -17,6 +17,7 @@ namespace ffhost {
 struct ValidationTarget {
     std::shared_ptr<host::LoadedPlugin> plugin;
     host::GLContext* context = nullptr;  // null when none could be made: GL checks then fail
+    host::HostTimeUnit hostTimeUnit = host::HostTimeUnit::Milliseconds;
 };
 
 using Check = CheckResult (*)(const ValidationTarget& target);
