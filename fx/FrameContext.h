@@ -25,7 +25,7 @@ struct FrameContext {
     FrameHooks& hooks;
     PerfLog& perfLog;
     FrameParams params;
-    FFGLViewportStruct hostSize;  // the size the host last gave at instantiation or resize
+    FFGLViewportStruct hostSize;   // the size the host last gave at instantiation or resize
     ffglqs::HostSeconds hostTime;  // in seconds, whether the host counts seconds or milliseconds
     float barPhase;
 };

@@ -192,7 +192,8 @@ void MemoryPasses::BindForMain(BoundTextures& bound, ffglex::FFGLShader& program
             // Newest first; entries beyond the count repeat the oldest capture.
             const int slot = ((memory_.echoWriteIndex - 1 - std::min(i, count - 1)) % count + count) % count;
             bound.Bind(program, 9 + i, kSamplers[i], memory_.echoSlots[slot].texture);
-            ages[i] = static_cast<float>(std::max(0.0, context_.hostTime.now - memory_.echoCaptureTimes[slot]));
+            ages[i] =
+                static_cast<float>(std::max(0.0, context_.hostTime.now - memory_.echoCaptureTimes[slot]));
         }
         program.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
         program.Set("echoCount", count);

@@ -61,7 +61,8 @@ protected:
         auto instance = host::PluginInstance::Create(plugin_, context_, instanceSettings, &error);
         EXPECT_NE(instance, nullptr) << error;
         if (instance == nullptr) return instance;
-        for (const Setting& s : settings) EXPECT_TRUE(instance->SetParameter(s.name, s.value, &error)) << error;
+        for (const Setting& s : settings)
+            EXPECT_TRUE(instance->SetParameter(s.name, s.value, &error)) << error;
         return instance;
     }
 
@@ -112,7 +113,8 @@ TEST_F(RealHostTest, MillisecondAndSecondHostsGetTheSameFrames) {
 
 // Host times that are no time at all (thumbnail renders send -6.3e66) draw valid frames.
 TEST_F(RealHostTest, GarbageHostTimesDrawValidFrames) {
-    auto instance = MakeHostInstance(160, 90, host::HostTimeUnit::Seconds, {{"Material", 9.0f}, {"Debris", 1.0f}});
+    auto instance =
+        MakeHostInstance(160, 90, host::HostTimeUnit::Seconds, {{"Material", 9.0f}, {"Debris", 1.0f}});
     ASSERT_NE(instance, nullptr);
     const double times[] = {-6.3e66, -6.3e66, 57945.2, 58008.0, 1e300, 58101.1, -1e20, 58117.8};
     std::string error;
@@ -175,7 +177,8 @@ TEST_F(RealHostTest, LeftoverHostStateNeitherChangesTheFrameNorIsLost) {
              glDisable(GL_STENCIL_TEST);
              glStencilFunc(GL_ALWAYS, 0, 0xff);
          }},
-        {"rasterizer discard", [] { glEnable(GL_RASTERIZER_DISCARD); }, [] { glDisable(GL_RASTERIZER_DISCARD); }},
+        {"rasterizer discard", [] { glEnable(GL_RASTERIZER_DISCARD); },
+         [] { glDisable(GL_RASTERIZER_DISCARD); }},
         {"sRGB writes", [] { glEnable(GL_FRAMEBUFFER_SRGB); }, [] { glDisable(GL_FRAMEBUFFER_SRGB); }},
     };
     constexpr std::uint32_t kWidth = 160, kHeight = 90;
@@ -257,7 +260,12 @@ TEST_F(RealHostTest, TextureRecordsOfOnePictureGiveOneFrame) {
         {"hardware size 0", 0, 0, kWidth, kHeight, {}},
         {"padded", 256, 128, 256, 128, {}},
         {"padded, half render scale", 256, 128, 256, 128, {{"Render_Scale", 3.0f}}},
-        {"padded, full frame without stabiliser", 256, 128, 256, 128, {{"Scope", 0.0f}, {"Edge_Smooth", 0.0f}}},
+        {"padded, full frame without stabiliser",
+         256,
+         128,
+         256,
+         128,
+         {{"Scope", 0.0f}, {"Edge_Smooth", 0.0f}}},
     };
     const host::Picture figure = KeyedFigure(kWidth, kHeight);
     const auto render = [&](const std::vector<Setting>& settings, std::uint32_t hardwareWidth,
@@ -268,7 +276,8 @@ TEST_F(RealHostTest, TextureRecordsOfOnePictureGiveOneFrame) {
         if (instance == nullptr) return output;
         std::string error;
         host::InputTexture input;
-        EXPECT_TRUE(host::CreateInputTexture(figure, allocatedWidth, allocatedHeight, &input, &error)) << error;
+        EXPECT_TRUE(host::CreateInputTexture(figure, allocatedWidth, allocatedHeight, &input, &error))
+            << error;
         if (allocatedWidth > kWidth || allocatedHeight > kHeight) {
             const std::vector<std::uint8_t> red(std::size_t(allocatedWidth) * allocatedHeight * 4, 255);
             std::vector<std::uint8_t> padding = red;
@@ -305,7 +314,8 @@ TEST_F(RealHostTest, TextureRecordsOfOnePictureGiveOneFrame) {
 // gives valid premultiplied colour.
 TEST_F(RealHostTest, MotionRevealOfAStraightAlphaPictureGivesValidColour) {
     constexpr std::uint32_t kWidth = 160, kHeight = 90;
-    auto instance = MakeHostInstance(kWidth, kHeight, host::HostTimeUnit::Milliseconds, {{"Motion_Mode", 1.0f}});
+    auto instance =
+        MakeHostInstance(kWidth, kHeight, host::HostTimeUnit::Milliseconds, {{"Motion_Mode", 1.0f}});
     ASSERT_NE(instance, nullptr);
     std::string error;
     host::Picture output;

@@ -74,11 +74,16 @@ TEST(HostTime, GarbageAndJumpsKeepTheUnit) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"thumbnail garbage first", {-6.3e66, -6.3e66, 57945.2, 58008.0, 58101.1}, HostTimeUnit::Milliseconds,
+        {"thumbnail garbage first",
+         {-6.3e66, -6.3e66, 57945.2, 58008.0, 58101.1},
+         HostTimeUnit::Milliseconds,
          58.1011},
         {"garbage between frames", {10.0, 10.02, -6.3e66, 1e300, nan, 10.06}, HostTimeUnit::Seconds, 10.06},
         {"seconds host scrubbed by 5 s", {10.0, 10.02, 15.02, 15.04}, HostTimeUnit::Seconds, 15.04},
-        {"milliseconds host jumped back", {90000.0, 90016.7, 1000.0, 1016.7}, HostTimeUnit::Milliseconds, 1.0167},
+        {"milliseconds host jumped back",
+         {90000.0, 90016.7, 1000.0, 1016.7},
+         HostTimeUnit::Milliseconds,
+         1.0167},
         {"paused host", {42.0, 42.0, 42.0}, HostTimeUnit::Unknown, 0.0},
     };
     for (const Case& c : cases) {

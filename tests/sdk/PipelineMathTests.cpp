@@ -44,10 +44,10 @@ TEST(FieldGrid, KeepsTheHostAspectAndNeverGrowsPastAPortraitGrid) {
     };
     const Case cases[] = {
         {1920, 1080, 480, 270}, {1080, 1920, 480, 853},  // landscape and 9:16 portrait: 480 wide
-        {1024, 768, 480, 360},  {0, 0, 480, 480},     {4000, 10, 480, 16},
+        {1024, 768, 480, 360},  {0, 0, 480, 480},       {4000, 10, 480, 16},
         {100, 1080, 79, 854},   {32, 1080, 25, 854},  // taller than 9:16: the height is capped
-        {20, 1080, 16, 854},    {1, 1080, 16, 854},   {1, 8192, 16, 854},
-        {1080, 1, 480, 16},     {1, 1, 480, 480},     {8192, 8192, 480, 480},
+        {20, 1080, 16, 854},    {1, 1080, 16, 854},     {1, 8192, 16, 854},
+        {1080, 1, 480, 16},     {1, 1, 480, 480},       {8192, 8192, 480, 480},
     };
     for (const Case& c : cases) {
         const Size size = FieldSize(c.hostWidth, c.hostHeight);
@@ -71,9 +71,11 @@ TEST(FrameInterval, IsClampedAndFallsBackToASixtiethWithoutAValidStep) {
     };
     const Step steps[] = {
         {0.03, 1 / 60.0f},  // a restart ignores the step
-        {0.001, 1 / 240.0f}, {0.2, 1 / 15.0f}, {-0.1, 1 / 60.0f},  // backwards
-        {0.0, 1 / 60.0f},                                          // repeated
-        {std::nan(""), 1 / 60.0f},                                 // no step
+        {0.001, 1 / 240.0f},
+        {0.2, 1 / 15.0f},
+        {-0.1, 1 / 60.0f},          // backwards
+        {0.0, 1 / 60.0f},           // repeated
+        {std::nan(""), 1 / 60.0f},  // no step
         {0.02, 0.02f},
     };
     bool restart = true;
