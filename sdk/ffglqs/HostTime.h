@@ -8,10 +8,10 @@ namespace ffglqs {
 enum class HostTimeUnit { Unknown, Seconds, Milliseconds };
 
 struct HostSeconds {
-    // The host's time in seconds; 0 until the unit is known.
+    // The host's time in seconds; read as seconds until a step has shown the unit.
     double now = 0.0;
-    // Seconds since the previous frame's time; NaN when there is none (first frame, unknown
-    // unit, or a value that is no time at all).
+    // Seconds since the previous frame's time; NaN when there is none (first frame, or a value
+    // that is no time at all).
     double step = 0.0;
 };
 

@@ -72,8 +72,8 @@ protected:
     }
 };
 
-// A host that counts milliseconds and one that counts seconds get the same frames. The first
-// frame shows no host time in either (its unit is not known yet), so they agree from the start.
+// A host that counts milliseconds and one that counts seconds get the same frames: only the
+// first frame, before a step has shown the unit, reads the millisecond host's time as seconds.
 TEST_F(RealHostTest, MillisecondAndSecondHostsGetTheSameFrames) {
     struct Case {
         const char* what;

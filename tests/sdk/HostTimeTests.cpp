@@ -23,14 +23,15 @@ TEST(HostTime, SecondsAndMillisecondsHostsReadAlike) {
     struct Case {
         const char* what;
         std::vector<double> seconds;  // the frames' times; the millisecond host sends 1000 x
+        std::size_t firstAlike;       // the first frame after a step has shown the unit
     };
     const Case cases[] = {
-        {"60 fps from 0", {0.0, 1 / 60.0, 2 / 60.0, 3 / 60.0, 4 / 60.0}},
-        {"30 fps from a minute", {57.9452, 57.9785, 58.0118, 58.0451}},
-        {"240 fps", {10.0, 10.0 + 1 / 240.0, 10.0 + 2 / 240.0, 10.0 + 3 / 240.0}},
-        {"15 fps with a dropped frame", {3.0, 3.0 + 1 / 15.0, 3.0 + 3 / 15.0, 3.0 + 4 / 15.0}},
-        {"uneven steps", {57.9452, 58.008, 58.1011, 58.1178}},
-        {"paused, then running", {5.0, 5.0, 5.0, 5.02, 5.04}},
+        {"60 fps from 0", {0.0, 1 / 60.0, 2 / 60.0, 3 / 60.0, 4 / 60.0}, 0},
+        {"30 fps from a minute", {57.9452, 57.9785, 58.0118, 58.0451}, 1},
+        {"240 fps", {10.0, 10.0 + 1 / 240.0, 10.0 + 2 / 240.0, 10.0 + 3 / 240.0}, 1},
+        {"15 fps with a dropped frame", {3.0, 3.0 + 1 / 15.0, 3.0 + 3 / 15.0, 3.0 + 4 / 15.0}, 1},
+        {"uneven steps", {57.9452, 58.008, 58.1011, 58.1178}, 1},
+        {"paused, then running", {5.0, 5.0, 5.0, 5.02, 5.04}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -41,7 +42,7 @@ TEST(HostTime, SecondsAndMillisecondsHostsReadAlike) {
         const auto fromMillis = ReadAll(millis, millisHost);
         EXPECT_EQ(secondsHost.Unit(), HostTimeUnit::Seconds);
         EXPECT_EQ(millisHost.Unit(), HostTimeUnit::Milliseconds);
-        for (std::size_t i = 0; i < c.seconds.size(); ++i) {
+        for (std::size_t i = c.firstAlike; i < c.seconds.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_DOUBLE_EQ(fromSeconds[i].now, fromMillis[i].now);
             EXPECT_EQ(std::isnan(fromSeconds[i].step), std::isnan(fromMillis[i].step));
@@ -55,10 +56,11 @@ TEST(HostTime, SecondsAndMillisecondsHostsReadAlike) {
     }
 }
 
-TEST(HostTime, TheFirstFrameHasNoTimeNorStep) {
+// Before any step, time is read as the interface's seconds, and there is no step.
+TEST(HostTime, TheFirstFrameIsReadAsSecondsWithoutAStep) {
     HostTimeReader reader;
     const HostSeconds first = reader.Read(57945.2);
-    EXPECT_EQ(first.now, 0.0);
+    EXPECT_EQ(first.now, 57945.2);
     EXPECT_TRUE(std::isnan(first.step));
     EXPECT_EQ(reader.Unit(), HostTimeUnit::Unknown);
 }
@@ -84,7 +86,8 @@ TEST(HostTime, GarbageAndJumpsKeepTheUnit) {
          {90000.0, 90016.7, 1000.0, 1016.7},
          HostTimeUnit::Milliseconds,
          1.0167},
-        {"paused host", {42.0, 42.0, 42.0}, HostTimeUnit::Unknown, 0.0},
+        {"paused host", {42.0, 42.0, 42.0}, HostTimeUnit::Unknown, 42.0},
+        {"seconds host at 1 fps", {4097.0, 4098.0, 4099.0}, HostTimeUnit::Seconds, 4099.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
