@@ -168,10 +168,12 @@ void FXBase::Clean() {
 
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) {
     HookForwarder hooks(*this);
-    orv::fx::FrameContext context{
-        config_,       programs_,     pipeline_,         quad_,
-        program,       hooks,         perfLog_,          orv::fx::FrameParams(frameParams_, GetParams()),
-        GetViewport(), GetHostTime(), GetBeat().barPhase};
+    orv::fx::FrameContext context{config_,           programs_,
+                                  pipeline_,         quad_,
+                                  program,           hooks,
+                                  perfLog_,          orv::fx::FrameParams(frameParams_, GetParams()),
+                                  GetViewport(),     GetHostSeconds(),
+                                  GetBeat().barPhase};
     const FFResult result = orv::fx::FramePipeline(context, frame).Run();
     CompileNextMainVariant();
     return result;

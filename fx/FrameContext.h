@@ -12,6 +12,7 @@
 #include "PipelineState.h"
 #include "ffglex/FFGLScreenQuad.h"
 #include "ffglex/FFGLShader.h"
+#include "ffglqs/HostTime.h"
 
 namespace orv::fx {
 
@@ -24,8 +25,8 @@ struct FrameContext {
     FrameHooks& hooks;
     PerfLog& perfLog;
     FrameParams params;
-    FFGLViewportStruct hostSize;  // the size the host last gave at instantiation or resize
-    double hostTime;              // seconds, as the host last set it
+    FFGLViewportStruct hostSize;   // the size the host last gave at instantiation or resize
+    ffglqs::HostSeconds hostTime;  // in seconds, whether the host counts seconds or milliseconds
     float barPhase;
 };
 

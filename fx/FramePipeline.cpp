@@ -54,20 +54,23 @@ bool FramePipeline::ReadInput() {
     if (!IsLive2DTexture(input->Handle)) return false;
     values_.hostTexture = input->Handle;
     values_.inputTexture = input->Handle;
-    values_.inputAllocatedWidth = static_cast<int>(std::max<FFUInt32>(1, input->HardwareWidth));
-    values_.inputAllocatedHeight = static_cast<int>(std::max<FFUInt32>(1, input->HardwareHeight));
-    values_.maxU = input->HardwareWidth > 0 ? static_cast<float>(input->Width) / input->HardwareWidth : 1.0f;
-    values_.maxV =
-        input->HardwareHeight > 0 ? static_cast<float>(input->Height) / input->HardwareHeight : 1.0f;
+    values_.pictureWidth = static_cast<int>(input->Width);
+    values_.pictureHeight = static_cast<int>(input->Height);
+    // Hosts send 0 (or a size below the picture's) for "no padding": the allocation is the picture.
+    const FFUInt32 allocatedWidth = std::max(input->HardwareWidth, input->Width);
+    const FFUInt32 allocatedHeight = std::max(input->HardwareHeight, input->Height);
+    values_.maxU = static_cast<float>(input->Width) / static_cast<float>(allocatedWidth);
+    values_.maxV = static_cast<float>(input->Height) / static_cast<float>(allocatedHeight);
     return true;
 }
 
 FFResult FramePipeline::Run() {
     if (!ReadInput()) return FF_FAIL;
-    const int fieldHeight =
-        FieldHeight(static_cast<int>(context_.hostSize.width), static_cast<int>(context_.hostSize.height));
-    if (!EnsureFieldGrid(fieldHeight)) return FF_FAIL;
-    values_.fieldTexelY = 1.0f / static_cast<float>(fieldHeight);
+    const Size field =
+        FieldSize(static_cast<int>(context_.hostSize.width), static_cast<int>(context_.hostSize.height));
+    if (!EnsureFieldGrid(field)) return FF_FAIL;
+    values_.fieldTexelX = 1.0f / static_cast<float>(field.width);
+    values_.fieldTexelY = 1.0f / static_cast<float>(field.height);
 
     glGetIntegerv(GL_VIEWPORT, values_.hostViewport);
     context_.perfLog.FrameStart();
@@ -103,9 +106,10 @@ FFResult FramePipeline::Run() {
     return FF_SUCCESS;
 }
 
-bool FramePipeline::EnsureFieldGrid(int height) {
+bool FramePipeline::EnsureFieldGrid(Size size) {
     const EffectConfig& config = context_.config;
-    const int width = kFieldWidth;
+    const int width = size.width;
+    const int height = size.height;
     // A set-up that fails leaves the target it failed on empty, so a grid whose targets all
     // exist was made whole at the mask's size.
     const bool complete =
@@ -142,7 +146,7 @@ bool FramePipeline::EnsureFieldGrid(int height) {
     const int border = 2 * kPhysicsGradientMargin;
     if (!RemakeTarget(state_.physics.gradient, width + border, height + border, GL_RGBA32F)) return false;
     state_.warmUp.physics = kWarmUpFrames;
-    state_.clock.lastTime = -1.0;
+    state_.clock.restart = true;
     return true;
 }
 
@@ -168,8 +172,9 @@ void FramePipeline::RunStabSection() {
     warm.stabiliserRanLastFrame = true;
     warm.revealActiveLastFrame = revealActive;
 
-    int width = values_.inputAllocatedWidth;
-    int height = values_.inputAllocatedHeight;
+    // Sized by the picture, never the allocation, so padding is neither copied nor squeezed in.
+    int width = values_.pictureWidth;
+    int height = values_.pictureHeight;
     if (values_.renderScale < 0.999f) {
         width = std::min(width, values_.renderSize.width);
         height = std::min(height, values_.renderSize.height);
@@ -214,12 +219,15 @@ void FramePipeline::RunInputStabiliser() {
     DrawPass(context_.quad, pair.other(), context_.programs.inputStabiliser,
              {{"inputTexture", values_.hostTexture}, {"prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
+                 p.Set("maxUV", values_.maxU, values_.maxV);
                  p.Set("amin", 1.0f - follow_);
                  p.Set("warm", Warm(state_.warmUp.inputStabiliser));
              });
     pair.flip();
     CountDown(state_.warmUp.inputStabiliser);
     values_.inputTexture = pair.current().texture;
+    values_.maxU = 1.0f;
+    values_.maxV = 1.0f;
 }
 
 void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
@@ -245,12 +253,12 @@ void FramePipeline::RunRevealHistory(GLuint previousStabilised) {
     revealRan_ = true;
 }
 
-// "fields": everything on the 480-texel-wide field grid.
+// "fields": everything on the field grid.
 void FramePipeline::RunFieldsSection() {
     RunMaskAndBlur();
     RunFieldStabiliser();
     if (context_.config.motionField) RunMotion();
-    state_.clock.interval = NextFrameInterval(state_.clock.lastTime, context_.hostTime);
+    state_.clock.interval = NextFrameInterval(state_.clock.restart, context_.hostTime.step);
     RunPhysics();
     RunInertiaPrefilter();
     values_.SetHostViewport();

@@ -28,7 +28,7 @@ private:
     void RunBlitSection();
 
     // Each of these returns whether its targets are usable, making them anew when needed.
-    bool EnsureFieldGrid(int height);
+    bool EnsureFieldGrid(Size size);
     bool EnsureStabiliser(int width, int height);
     bool EnsureReveal();
     void RunInputStabiliser();

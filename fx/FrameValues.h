@@ -12,8 +12,10 @@ struct FrameValues {
     GLint hostViewport[4] = {0, 0, 0, 0};
     GLuint hostTexture = 0;
     GLuint inputTexture = 0;  // the host's texture, or its stabilised copy once made
-    int inputAllocatedWidth = 1;
-    int inputAllocatedHeight = 1;
+    int pictureWidth = 1;     // the host's picture, without the padding of its texture
+    int pictureHeight = 1;
+    // The picture's part of inputTexture: 1 once the stabilised copy, which holds the picture
+    // alone, replaces the host's texture.
     float maxU = 1.0f;
     float maxV = 1.0f;
     float fieldTexelX = 1.0f / kFieldWidth;

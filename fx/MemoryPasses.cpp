@@ -59,7 +59,7 @@ void MemoryPasses::RunHist() {
         RefitEchoSlots(MemorySize(frame_.HostWidth(), frame_.HostHeight(), config.historyScale));
     if (!CaptureReady()) return;
 
-    const double now = context_.hostTime;
+    const double now = context_.hostTime.now;
     const double last = memory_.lastCaptureTime;
     const FrameParams& params = context_.params;
     const double interval = params.Has(FrameParam::Delay)
@@ -133,7 +133,7 @@ void MemoryPasses::RunState() {
     const Size size = MemorySize(frame_.HostWidth(), frame_.HostHeight(), config.stateScale);
     const bool remade = RefitStatePair(size);
 
-    const double now = context_.hostTime;
+    const double now = context_.hostTime.now;
     const double last = memory_.lastStateTime;
     const bool reset = remade || last < 0.0 || now < last || now - last > kStateResetGap;
     memory_.stateDt =
@@ -194,7 +194,8 @@ void MemoryPasses::BindForMain(BoundTextures& bound, ffglex::FFGLShader& program
             const int slot = ((memory_.echoWriteIndex - 1 - std::min(i, count - 1)) % count + count) % count;
             bound.Bind(program, units::kFirstEcho + static_cast<GLuint>(i), kSamplers[i],
                        memory_.echoSlots[slot].texture);
-            ages[i] = static_cast<float>(std::max(0.0, context_.hostTime - memory_.echoCaptureTimes[slot]));
+            ages[i] =
+                static_cast<float>(std::max(0.0, context_.hostTime.now - memory_.echoCaptureTimes[slot]));
         }
         program.Set("echoAge", ages[0], ages[1], ages[2], ages[3]);
         program.Set("echoCount", count);

@@ -31,10 +31,12 @@ Size RenderSize(int viewportWidth, int viewportHeight, float scale) {
             std::max(16, Nearest(viewportHeight * static_cast<double>(scale)))};
 }
 
-int FieldHeight(int hostWidth, int hostHeight) {
+Size FieldSize(int hostWidth, int hostHeight) {
     const double width = std::max(1, hostWidth);
     const double height = std::max(1, hostHeight);
-    return std::max(16, Nearest(height * kFieldWidth / width));
+    const int fieldHeight = std::max(kMinFieldSide, Nearest(height * kFieldWidth / width));
+    if (fieldHeight <= kMaxFieldHeight) return {kFieldWidth, fieldHeight};
+    return {std::max(kMinFieldSide, Nearest(width * kMaxFieldHeight / height)), kMaxFieldHeight};
 }
 
 bool IsLargeOutput(bool genericInertia, Size renderSize) {
@@ -69,12 +71,10 @@ Size PreSize(Size renderSize, float scale, double pixelBudget, Size fixed) {
         std::max(4096.0, pixelBudget));
 }
 
-float NextFrameInterval(double& lastTime, double now) {
+float NextFrameInterval(bool& restart, double step) {
     float interval = 1.0f / 60.0f;
-    if (lastTime >= 0.0 && lastTime < now) {
-        interval = static_cast<float>(std::clamp(now - lastTime, 1.0 / 240.0, 1.0 / 15.0));
-    }
-    lastTime = now;
+    if (!restart && step > 0.0) interval = static_cast<float>(std::clamp(step, 1.0 / 240.0, 1.0 / 15.0));
+    restart = false;
     return interval;
 }
 

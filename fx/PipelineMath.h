@@ -1,4 +1,4 @@
-// The numbers the frame pipeline derives each frame: render scale and size, field-grid height,
+// The numbers the frame pipeline derives each frame: render scale and size, field-grid size,
 // frame interval, per-frame rates of time-based smoothing, and the bar clock.
 #pragma once
 
@@ -7,6 +7,10 @@
 namespace orv::fx {
 
 constexpr int kFieldWidth = 480;
+// The grid of a 9:16 portrait layer (480 x 853) stays whole; taller layers get a narrower grid of
+// this height, so the field passes of a thin layer never cost more than a portrait one's.
+constexpr int kMaxFieldHeight = 854;
+constexpr int kMinFieldSide = 16;
 // 3840 x 2160: larger outputs are drawn at about this pixel count under the "Auto" scale.
 constexpr double kAutoScalePixels = 8294400.0;
 // Above this many rendered pixels the inertia low-pass runs once on the field grid (kInertiaFS).
@@ -24,8 +28,9 @@ float AutoRenderScale(int viewportWidth, int viewportHeight);
 // From the "Render_Scale" option index: 1 full, 2 75 %, 3 50 %; anything else is automatic.
 float RenderScale(float optionValue, int viewportWidth, int viewportHeight);
 Size RenderSize(int viewportWidth, int viewportHeight, float scale);
-// The field grid is 480 texels wide and keeps the aspect of the size the host last gave.
-int FieldHeight(int hostWidth, int hostHeight);
+// The field grid keeps the aspect of the size the host last gave: 480 texels wide, or
+// kMaxFieldHeight high for layers taller than 9:16; each side at least kMinFieldSide.
+Size FieldSize(int hostWidth, int hostHeight);
 bool IsLargeOutput(bool genericInertia, Size renderSize);
 
 // Past frames and the state memory are held to 1920 x 1080 pixels whatever the viewport.
@@ -38,8 +43,9 @@ Size MemorySize(int viewportWidth, int viewportHeight, float scale);
 // that; then within max(4096, budget) pixels. A fixed size (width > 0) replaces the result.
 Size PreSize(Size renderSize, float scale, double pixelBudget, Size fixed);
 
-// Host time step clamped to [1/240, 1/15] s; 1/60 without a valid previous time.
-float NextFrameInterval(double& lastTime, double now);
+// The host's step in seconds since the last frame, clamped to [1/240, 1/15]; 1/60 on a restart
+// (which it clears) and for a step that is missing (NaN), zero or backwards.
+float NextFrameInterval(bool& restart, double step);
 
 // Constants stated per 1/60 s, raised to the frame's length so their effect per second holds.
 float PerFrame(float ratePer60th, float interval);

@@ -31,7 +31,7 @@ struct WarmUpCounters {
 // The host-time step between frames that the physics and the time-based smoothing follow.
 struct FrameClock {
     float interval = 1.0f / 60.0f;  // seconds, clamped to [1/240, 1/15]
-    double lastTime = -1.0;         // host time of the last step; -1 when none
+    bool restart = true;            // the next interval is 1/60: the grid was made anew
 };
 
 // Host bars elapsed: lives with the effect object and is never reset.

@@ -9,33 +9,15 @@
 namespace host {
 
 void ContractStateAfterCall(const GLStateSnapshot& before, GLStateSnapshot* expected) {
-    expected->drawFramebuffer = before.drawFramebuffer;
-    expected->readFramebuffer = before.readFramebuffer;
-    expected->viewport = before.viewport;
-    // Hosts do not check the scissor, but a plug-in has no business changing it either.
-    expected->scissorTest = before.scissorTest;
-    expected->scissorBox = before.scissorBox;
-
+    // Hosts leave blending, scissor, culling and the like as their own drawing needs them, and
+    // draw on with them after the call; only the bindings go back to the defaults.
+    *expected = before;
     expected->program = 0;
     expected->activeTexture = GL_TEXTURE0;
     expected->textureUnits.resize(before.textureUnits.size());
     for (auto& unit : expected->textureUnits) unit.fill(0);
     expected->buffers.fill(0);
     expected->vertexArray = 0;
-    expected->blend = false;
-    expected->blendEquationRGB = GL_FUNC_ADD;
-    expected->blendEquationAlpha = GL_FUNC_ADD;
-    expected->blendSourceRGB = GL_ONE;
-    expected->blendDestinationRGB = GL_ZERO;
-    expected->blendSourceAlpha = GL_ONE;
-    expected->blendDestinationAlpha = GL_ZERO;
-    expected->depthTest = false;
-    expected->depthMask = true;
-    expected->depthFunction = GL_LESS;
-    expected->colorMask = {true, true, true, true};
-    expected->cullFace = false;
-    expected->frontFace = GL_CCW;
-    expected->polygonMode = GL_FILL;
 }
 
 void GLContractCheck::CaptureBefore() {

@@ -1,7 +1,8 @@
 // What an FFGL host expects of the GL state after each plug-in call that touches GL
-// (instantiate, process, de-instantiate): the default state, except for the framebuffer
-// bindings, viewport and scissor, which must be as the host set them before the call; and no GL
-// error flag left raised.
+// (instantiate, process, de-instantiate): the default bindings (program, textures, buffers,
+// vertex array, texture unit 0); everything else (framebuffers, viewport, scissor, blend, depth,
+// stencil, culling, polygon mode, colour mask, sRGB writes, ...) as the host set it before the
+// call; and no GL error flag left raised.
 #pragma once
 
 #include <string>

@@ -204,6 +204,13 @@ void GLStateSnapshot::Capture() {
 
     scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     glGetIntegerv(GL_SCISSOR_BOX, scissorBox.data());
+
+    stencilTest = glIsEnabled(GL_STENCIL_TEST) == GL_TRUE;
+    rasterizerDiscard = glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE;
+    framebufferSRGB = glIsEnabled(GL_FRAMEBUFFER_SRGB) == GL_TRUE;
+    colorLogicOp = glIsEnabled(GL_COLOR_LOGIC_OP) == GL_TRUE;
+    sampleAlphaToCoverage = glIsEnabled(GL_SAMPLE_ALPHA_TO_COVERAGE) == GL_TRUE;
+    polygonOffsetFill = glIsEnabled(GL_POLYGON_OFFSET_FILL) == GL_TRUE;
 }
 
 GLStateSnapshot GLStateSnapshot::Current() {
@@ -256,6 +263,13 @@ void AppendGLStateDifferences(const GLStateSnapshot& expected, const GLStateSnap
 
     Compare(out, "scissor test", expected.scissorTest, actual.scissorTest, BoolText);
     Compare(out, "scissor box", expected.scissorBox, actual.scissorBox, ListText<int, 4>);
+
+    Compare(out, "stencil test", expected.stencilTest, actual.stencilTest, BoolText);
+    Compare(out, "rasterizer discard", expected.rasterizerDiscard, actual.rasterizerDiscard, BoolText);
+    Compare(out, "sRGB writes", expected.framebufferSRGB, actual.framebufferSRGB, BoolText);
+    Compare(out, "colour logic op", expected.colorLogicOp, actual.colorLogicOp, BoolText);
+    Compare(out, "alpha to coverage", expected.sampleAlphaToCoverage, actual.sampleAlphaToCoverage, BoolText);
+    Compare(out, "polygon offset fill", expected.polygonOffsetFill, actual.polygonOffsetFill, BoolText);
 }
 
 std::vector<std::string> GLStateDifferences(const GLStateSnapshot& expected, const GLStateSnapshot& actual) {

@@ -46,6 +46,13 @@ struct GLStateSnapshot {
     bool scissorTest = false;
     std::array<int, 4> scissorBox{};
 
+    bool stencilTest = false;
+    bool rasterizerDiscard = false;
+    bool framebufferSRGB = false;
+    bool colorLogicOp = false;
+    bool sampleAlphaToCoverage = false;
+    bool polygonOffsetFill = false;
+
     // Reads the state of the current context, reusing this snapshot's storage. Leaves the context
     // exactly as it was.
     void Capture();

@@ -243,7 +243,7 @@ bool PluginInstance::SendFrameInfo(const FrameTiming& timing, std::string* error
     // Hosts do not stop on a plug-in that ignores tempo or time, so neither answer is checked.
     const SetBeatinfoStruct beat{timing.bpm, timing.barPhase};
     Call(ff::SetBeatInfo, MixedPointer(&beat));
-    const double hostTime = timing.hostTime;
+    const double hostTime = HostTimeIn(settings_.hostTimeUnit, timing.hostTime);
     Call(ff::SetTime, MixedPointer(&hostTime));
     return true;
 }

@@ -19,6 +19,7 @@
 #include "FFGLTypes.h"
 #include "GLContext.h"
 #include "GLStateContract.h"
+#include "HostTimeUnit.h"
 #include "InputTexture.h"
 #include "LoadedPlugin.h"
 #include "OutputTarget.h"
@@ -36,6 +37,8 @@ struct InstanceSettings {
     bool clearBeforeFrame = true;
     // An RGBA32F output framebuffer, so that NaN and values outside 0..1 can be read back.
     bool floatOutput = false;
+    // How code 20 counts FrameTiming::hostTime: milliseconds by default, as hosts send it.
+    HostTimeUnit hostTimeUnit = HostTimeUnit::Milliseconds;
     std::string hostName = "ffhost";
     std::string hostVersion = "1.0";
     // Called right before and right after the plug-in's InstantiateGL call, so that a caller can
@@ -45,7 +48,7 @@ struct InstanceSettings {
 };
 
 struct FrameTiming {
-    double hostTime = 0;  // seconds
+    double hostTime = 0;  // seconds; sent in InstanceSettings::hostTimeUnit
     float bpm = 120;
     float barPhase = 0;  // 0..1
 };

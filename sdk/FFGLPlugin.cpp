@@ -28,12 +28,11 @@ const char* CFFGLPlugin::GetTextParameter(FFUInt32 index) const {
 }
 
 const char* CFFGLPlugin::GetParameterDisplay(FFUInt32 index) const {
-    static char display[16];
     const ffglqs::Param* param = GetParam(index);
     if (param == nullptr || ffglqs::IsTextType(param->GetType())) return nullptr;
     // snprintf keeps the text and its terminating zero inside the 16 bytes.
-    std::snprintf(display, sizeof(display), "%f", static_cast<double>(param->GetValue()));
-    return display;
+    std::snprintf(displayText_, sizeof(displayText_), "%f", static_cast<double>(param->GetValue()));
+    return displayText_;
 }
 
 void CFFGLPlugin::SetHostInfo(const char* name, const char* version) {

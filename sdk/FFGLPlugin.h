@@ -25,7 +25,7 @@ public:
     virtual bool SetTextParameter(FFUInt32 index, const char* text);
     virtual bool GetFloatParameter(FFUInt32 index, float* value) const;
     virtual const char* GetTextParameter(FFUInt32 index) const;
-    // The value printed with "%f" into a 16-byte buffer shared by all instances.
+    // The value printed with "%f" into this instance's 16-byte buffer, valid until the next call.
     virtual const char* GetParameterDisplay(FFUInt32 index) const;
 
     virtual void SetTime(double seconds) { hostTime_ = seconds; }
@@ -58,4 +58,6 @@ private:
     std::string hostName_;
     std::string hostVersion_;
     bool connected_ = false;
+    // Per instance, so two instances asked from two threads never write into each other's text.
+    mutable char displayText_[16] = {};
 };

@@ -9,6 +9,7 @@
 
 #include "FFGLPluginInfo.h"
 #include "GLLoader.h"
+#include "ffglex/ScopedDrawState.h"
 #include "ffglqs/Param.h"
 
 namespace ff {
@@ -98,6 +99,7 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         if (!ok) return Result(FF_FAIL);
     }
     if (!EnsureExtensionsLoaded()) return Result(FF_FAIL);
+    const ffglex::ScopedDrawState drawState;
     if (instance->InitGL(*viewport) != FF_SUCCESS) {
         instance->DeInitGL();
         return Result(FF_FAIL);
@@ -240,9 +242,14 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
         case GetInputStatus: return Result(instance.GetInputStatus(input.UIntValue));
         case ProcessOpenGL: {
             const auto* frame = As<ProcessOpenGLStruct>(input);
-            return Result(frame != nullptr ? instance.ProcessOpenGL(*frame) : FF_FAIL);
+            if (frame == nullptr) return Result(FF_FAIL);
+            const ffglex::ScopedDrawState drawState;
+            return Result(instance.ProcessOpenGL(*frame));
         }
-        case DeinstantiateGL: return Deinstantiate(&instance);
+        case DeinstantiateGL: {
+            const ffglex::ScopedDrawState drawState;
+            return Deinstantiate(&instance);
+        }
         case SetTime: {
             const auto* seconds = As<double>(input);
             if (seconds == nullptr || !std::isfinite(*seconds)) return Result(FF_FAIL);

@@ -209,8 +209,13 @@ float fbm3(vec3 p)
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 // The (stabilised) input, premultiplied. maxUV maps the picture onto the part of the texture
-// that holds it.
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+// that holds it; half a texel inside its edge, so filtering never blends in a larger
+// allocation's padding.
+vec4 srcPM(vec2 p)
+{
+    vec2 edge = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+    return texture(inputTexture, min(clamp(p, 0.0, 1.0) * maxUV, edge));
+}
 
 // Undoing premultiplication of near-empty pixels would amplify noise; they count as black.
 vec3 _straight(vec4 pm) { return pm.a > 1e-4 ? pm.rgb / pm.a : vec3(0.0); }

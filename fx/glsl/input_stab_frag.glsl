@@ -4,6 +4,7 @@
 
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
+uniform vec2 maxUV;  // the host's picture inside its texture; the copy holds the picture alone
 uniform float amin;
 uniform float warm;
 
@@ -11,7 +12,7 @@ in vec2 uv;
 out vec4 fragColor;
 
 void main() {
-    vec4 c = texture(inputTexture, uv);
+    vec4 c = texture(inputTexture, uv * maxUV);
     vec4 p = texture(prevTex, uv);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
     float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;

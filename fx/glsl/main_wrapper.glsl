@@ -54,7 +54,9 @@ void main()
     // allocated input texture, so it is read at i_uv, not uv0.
     if (Motion_Mode > 0.5 && Motion > 0.001) {
         float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
-        fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
+        // Hosts hand over straight-alpha pictures too (colour above alpha at soft edges), so the
+        // mix needs the last guard again.
+        fragColor = safePM(mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion)));
     }
 #endif
 }

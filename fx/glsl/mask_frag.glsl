@@ -15,7 +15,9 @@ const vec3 kLumaWeights = vec3(0.299, 0.587, 0.114);
 const float kKeyHalfWidth = 0.04;
 
 void addTap(vec2 p, int mode, inout float maskSum, inout float lumaSum) {
-    vec4 c = texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV);
+    // Half a texel inside the picture's edge: filtering never blends in the allocation's padding.
+    vec2 edge = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+    vec4 c = texture(inputTexture, min(clamp(p, 0.0, 1.0) * maxUV, edge));
     vec3 straight = c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
     float luma = dot(straight, kLumaWeights);
     float coverage = 1.0;

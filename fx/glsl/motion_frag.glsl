@@ -16,7 +16,9 @@ out vec4 fragColor;
 const vec3 kLumaWeights = vec3(0.299, 0.587, 0.114);
 
 float lumaAt(vec2 p) {
-    return dot(texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV).rgb, kLumaWeights);
+    // Half a texel inside the picture's edge: filtering never blends in the allocation's padding.
+    vec2 edge = maxUV - 0.5 / vec2(textureSize(inputTexture, 0));
+    return dot(texture(inputTexture, min(clamp(p, 0.0, 1.0) * maxUV, edge)).rgb, kLumaWeights);
 }
 
 void main() {

@@ -164,6 +164,21 @@ void AddEncodingOptions(OptionTable* table, VideoEncoding* encoding) {
     table->flags["--no-audio"] = table->flags["-an"];
 }
 
+// --host-time for the commands that send frames: "ms" (or "milliseconds") or "s" (or "seconds").
+void AddHostTimeOption(OptionTable& table, Command* command) {
+    table.withValue["--host-time"] = [command](const std::string& v, std::string* e) {
+        if (v == "ms" || v == "milliseconds") {
+            command->hostTimeUnit = host::HostTimeUnit::Milliseconds;
+        } else if (v == "s" || v == "seconds") {
+            command->hostTimeUnit = host::HostTimeUnit::Seconds;
+        } else {
+            *e = "--host-time wants ms or seconds, got '" + v + "'";
+            return false;
+        }
+        return true;
+    };
+}
+
 OptionTable InfoOptions(Command* command) {
     OptionTable table;
     table.flags["--json"] = [command] { command->json = true; };
@@ -250,6 +265,7 @@ OptionTable RenderOptionTable(Command* command) {
     table.flags["-y"] = table.flags["--overwrite"];
     table.flags["--no-overwrite"] = [&r] { r.overwrite = Overwrite::Keep; };
     table.flags["-n"] = table.flags["--no-overwrite"];
+    AddHostTimeOption(table, command);
     return table;
 }
 
@@ -293,6 +309,7 @@ OptionTable BenchOptionTable(Command* command) {
     };
     table.flags["--moving"] = [&b] { b.moving = true; };
     table.flags["--json"] = [&b] { b.json = true; };
+    AddHostTimeOption(table, command);
     return table;
 }
 
@@ -302,6 +319,7 @@ OptionTable ValidateOptions(Command* command) {
     table.withValue["--timeout"] = [command](const std::string& v, std::string* e) {
         return ParsePositive("--timeout", v, kMaxValidateTimeout, &command->validateTimeout, e);
     };
+    AddHostTimeOption(table, command);
     return table;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "HostTimeUnit.h"
+
 namespace ffhost {
 
 // kExitCrashed: the plug-in crashed or aborted; kExitHung: a plug-in call never returned.
@@ -99,6 +101,8 @@ struct Command {
     bool json = false;
     double validateTimeout = 120.0;  // seconds a validate check may take
     std::string thumbnail;           // info: a .png to write the plug-in's thumbnail to
+    // How render, bench and validate send the host time (--host-time).
+    host::HostTimeUnit hostTimeUnit = host::HostTimeUnit::Milliseconds;
     RenderOptions render;
     BenchOptions bench;
     PlayOptions play;

@@ -47,8 +47,8 @@ struct Clocks {
 
 class Bench {
 public:
-    Bench(const BenchOptions& options, std::vector<std::string> paths)
-        : options_(options), paths_(std::move(paths)) {}
+    Bench(const BenchOptions& options, host::HostTimeUnit hostTimeUnit, std::vector<std::string> paths)
+        : options_(options), hostTimeUnit_(hostTimeUnit), paths_(std::move(paths)) {}
     bool Run(BenchResult* result, BenchFailure* failure);
 
 private:
@@ -61,6 +61,7 @@ private:
                    PluginSamples* samples, BenchFailure* failure);
 
     const BenchOptions& options_;
+    host::HostTimeUnit hostTimeUnit_;
     std::vector<std::string> paths_;
     std::vector<std::shared_ptr<host::LoadedPlugin>> plugins_;
     std::unique_ptr<host::GLContext> context_;
@@ -96,6 +97,7 @@ std::unique_ptr<host::PluginInstance> Bench::Instantiate(std::size_t plugin, Fra
     host::InstanceSettings settings;
     settings.width = size.width;
     settings.height = size.height;
+    settings.hostTimeUnit = hostTimeUnit_;
     // Every pixel is drawn anew each frame; a host clear would only add to the measured time.
     settings.clearBeforeFrame = false;
     // Only the plug-in's call is timed: the host's output framebuffer is no part of its cost.
@@ -254,7 +256,7 @@ bool Bench::Run(BenchResult* result, BenchFailure* failure) {
 int RunBench(const Command& command, std::FILE* out, std::FILE* err) {
     std::vector<std::string> paths = {command.plugin};
     if (!command.bench.pluginB.empty()) paths.push_back(command.bench.pluginB);
-    Bench bench(command.bench, paths);
+    Bench bench(command.bench, command.hostTimeUnit, paths);
     BenchResult result;
     BenchFailure failure;
     if (!bench.Run(&result, &failure)) {

@@ -62,10 +62,11 @@ void ChooseClock(bool realtime) {
 
 std::unique_ptr<host::PluginInstance> StartInstance(std::shared_ptr<host::LoadedPlugin> plugin,
                                                     host::GLContext* context, FrameSize size,
-                                                    std::string* error) {
+                                                    host::HostTimeUnit hostTimeUnit, std::string* error) {
     host::InstanceSettings settings;
     settings.width = size.width;
     settings.height = size.height;
+    settings.hostTimeUnit = hostTimeUnit;
     std::unique_ptr<host::PluginInstance> instance;
     {
         // Compile messages of the plug-in join ffhost's own messages on standard error.

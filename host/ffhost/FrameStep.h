@@ -56,10 +56,11 @@ private:
 // The plug-in reads the switch once, when its first frame runs: call this before loading it.
 void ChooseClock(bool realtime);
 
-// Instantiates the plug-in at the frame size in `context`. The plug-in's compile messages join
-// ffhost's own on standard error; on failure the message says where to look for them.
+// Instantiates the plug-in at the frame size in `context`, sending host time in `hostTimeUnit`.
+// The plug-in's compile messages join ffhost's own on standard error; on failure the message
+// says where to look for them.
 std::unique_ptr<host::PluginInstance> StartInstance(std::shared_ptr<host::LoadedPlugin> plugin,
                                                     host::GLContext* context, FrameSize size,
-                                                    std::string* error);
+                                                    host::HostTimeUnit hostTimeUnit, std::string* error);
 
 }  // namespace ffhost

@@ -41,6 +41,8 @@ their values.
 
   --json                the same as one JSON object, for scripts
   --thumbnail FILE.png  write the plug-in's thumbnail (exit 1 when it has none)
+
+The text ends with the unit in which ffhost sends the host time (code 20) to plug-ins.
 )";
 
 const char* const kRender = R"(ffhost render PLUGIN [options]
@@ -100,6 +102,8 @@ frames and time:
   --realtime           let the plug-in follow the wall clock; without it the plug-in's
                        deterministic clock follows host time = frame / fps, so renders repeat
                        exactly
+  --host-time ms|seconds  the unit of the host time sent with code 20: milliseconds (the
+                       default, as VJ hosts send it) or seconds (as the FFGL interface says)
 
 parameters:
   --param NAME=VALUE   repeatable; NAME is the internal or display name ("Line_Width" or
@@ -135,9 +139,10 @@ instantiation is timed compiling.
   --param-b NAME=VALUE repeatable; applied to PLUGIN_B only, after --param. PLUGIN_B may be the
                        same library, to compare two settings: ffhost bench A.so A.so --param-b X=1
   --json               the figures as one JSON object
+  --host-time ms|seconds  the unit of the host time sent with code 20 (default ms), as for render
 )";
 
-const char* const kValidate = R"(ffhost validate PLUGIN [--json] [--timeout SECONDS]
+const char* const kValidate = R"(ffhost validate PLUGIN [--json] [--timeout SECONDS] [--host-time ms|seconds]
 
 Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect: identity and
 info structures; every parameter's type, default, range, option entries and display name (code
@@ -156,6 +161,8 @@ check reports PASS, WARN or FAIL with the evidence.
 
   --json               the report as one JSON object, always whole
   --timeout SECONDS    how long one check may take before it counts as hung (default 120)
+  --host-time ms|seconds  the unit of the host time sent with code 20 (default ms, as VJ hosts
+                       send it; seconds, as the FFGL interface says)
 
 exit codes: 0 no check failed (warnings allowed), 1 a check failed or the plug-in could not be
 loaded, 2 the command line needs fixing.

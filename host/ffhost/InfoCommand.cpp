@@ -85,6 +85,12 @@ int RunInfo(const Command& command, std::FILE* out, std::FILE* err) {
     const std::string text = command.json ? InfoJson(plugin->Info(), parameters, extras)
                                           : InfoText(plugin->Info(), parameters, extras);
     std::fputs(text.c_str(), out);
+    if (!command.json) {
+        std::fprintf(out,
+                     "\nffhost sends host time (code 20) in %s; render, bench and validate take "
+                     "--host-time seconds for seconds\n",
+                     host::HostTimeUnitName(command.hostTimeUnit));
+    }
     return thumbnailWritten ? kExitSuccess : kExitFailure;
 }
 

@@ -146,7 +146,9 @@ bool Player::StartBuild(LiveBuild* build, std::string* error) {
     if (!watcher_.Snapshot(&copy, error)) return false;
     OutputCapture capture;
     build->plugin = host::LoadedPlugin::Load(copy, error);
-    if (build->plugin) build->instance = StartInstance(build->plugin, context_.get(), size_, error);
+    if (build->plugin)
+        build->instance =
+            StartInstance(build->plugin, context_.get(), size_, host::HostTimeUnit::Milliseconds, error);
     const std::string& messages = capture.Finish();
     if (build->instance) return true;
     if (!messages.empty()) *error += "\n" + messages;

@@ -183,8 +183,8 @@ std::optional<Failure> RunFrames(RenderSession& session, FramesDone* done) {
 
 class Renderer {
 public:
-    Renderer(const RenderOptions& options, std::FILE* out, std::FILE* err)
-        : options_(options), out_(out), err_(err) {}
+    Renderer(const RenderOptions& options, host::HostTimeUnit hostTimeUnit, std::FILE* out, std::FILE* err)
+        : options_(options), hostTimeUnit_(hostTimeUnit), out_(out), err_(err) {}
 
     std::optional<Failure> Run(const std::string& pluginPath);
 
@@ -201,6 +201,7 @@ private:
     void Say(const std::string& text) const;
 
     const RenderOptions& options_;
+    host::HostTimeUnit hostTimeUnit_;
     std::FILE* out_;
     std::FILE* err_;
     std::shared_ptr<host::LoadedPlugin> plugin_;
@@ -236,7 +237,7 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
 
     context_ = host::GLContext::Create(&error);
     if (!context_) return Failure{kExitFailure, "cannot create an OpenGL 4.1 context: " + error};
-    instance_ = StartInstance(plugin_, context_.get(), plan_.size, &error);
+    instance_ = StartInstance(plugin_, context_.get(), plan_.size, hostTimeUnit_, &error);
     if (!instance_) return Failure{kExitFailure, error};
     if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
     if (auto failure = OpenSecondInput()) return failure;
@@ -422,7 +423,7 @@ host::FrameTiming TimingOfFrame(int frame, double fps, double bpm) {
 }
 
 int RunRender(const Command& command, std::FILE* out, std::FILE* err) {
-    Renderer renderer(command.render, out, err);
+    Renderer renderer(command.render, command.hostTimeUnit, out, err);
     const std::optional<Failure> failure = renderer.Run(command.plugin);
     if (!failure) return kExitSuccess;
     std::fflush(out);

@@ -146,8 +146,12 @@ ChildReport RunCheckChild(const CheckEntry& entry, const Command& command, std::
     ChildReport report;
     report.result.id = entry.id;
     report.result.title = entry.title;
-    const std::vector<std::string> argv = {OwnExecutablePath(), kCheckProcessArgument, entry.id,
-                                           FormatNumber(command.validateTimeout), command.plugin};
+    const std::vector<std::string> argv = {OwnExecutablePath(),
+                                           kCheckProcessArgument,
+                                           entry.id,
+                                           FormatNumber(command.validateTimeout),
+                                           host::HostTimeUnitName(command.hostTimeUnit),
+                                           command.plugin};
     std::string error;
     auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
     if (!child) {
@@ -217,7 +221,8 @@ int RunValidate(const Command& command, std::FILE* out, std::FILE* err) {
 
 int RunCheckProcess(const std::vector<std::string>& args) {
     double timeout = 0.0;
-    const CheckEntry* entry = args.size() == 3 ? FindCheck(args[0]) : nullptr;
+    const CheckEntry* entry = args.size() == 4 ? FindCheck(args[0]) : nullptr;
+    const bool seconds = args.size() == 4 && args[2] == host::HostTimeUnitName(host::HostTimeUnit::Seconds);
     if (!entry || !ParseNumber(args[1], &timeout) || timeout <= 0.0) {
         std::fprintf(stderr, "ffhost: %s is for ffhost validate's own use\n", kCheckProcessArgument);
         return kExitUsage;
@@ -231,7 +236,8 @@ int RunCheckProcess(const std::vector<std::string>& args) {
     {
         std::string error;
         ValidationTarget target;
-        target.plugin = host::LoadedPlugin::Load(args[2], &error);
+        target.hostTimeUnit = seconds ? host::HostTimeUnit::Seconds : host::HostTimeUnit::Milliseconds;
+        target.plugin = host::LoadedPlugin::Load(args[3], &error);
         if (!target.plugin) {
             result.Note(Verdict::Fail, error);
         } else {

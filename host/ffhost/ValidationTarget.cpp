@@ -23,6 +23,7 @@ std::unique_ptr<host::PluginInstance> NewCheckedInstance(const ValidationTarget&
     settings.height = height;
     settings.checkGLContract = true;
     settings.floatOutput = true;
+    settings.hostTimeUnit = target.hostTimeUnit;
     const StandardOutputToError keepOutputClean;
     return host::PluginInstance::Create(target.plugin, target.context, settings, error);
 }

@@ -19,6 +19,7 @@ struct ValidationTarget {
     host::GLContext* context = nullptr;  // null when none could be made: GL checks then fail
     // A context in which the host has loaded no GL functions, for the one check that needs it.
     host::GLContext* bareContext = nullptr;
+    host::HostTimeUnit hostTimeUnit = host::HostTimeUnit::Milliseconds;
 };
 
 using Check = void (*)(const ValidationTarget& target, CheckResult* result);

@@ -27,7 +27,7 @@ void AdvanceDemoClock(ClockState& clock, double hostTime) {
     clock.time = t;
 }
 
-void AdvanceWallClock(ClockState& clock, std::chrono::system_clock::time_point now) {
+void AdvanceWallClock(ClockState& clock, std::chrono::steady_clock::time_point now) {
     ++clock.frame;
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now - clock.start).count();
     const float t = static_cast<float>(nanoseconds) / 1000000.0f / 1000.0f;
@@ -40,7 +40,7 @@ void AdvanceClock(ClockState& clock, double hostTime) {
     if (DemoClockEnabled()) {
         AdvanceDemoClock(clock, hostTime);
     } else {
-        AdvanceWallClock(clock, std::chrono::system_clock::now());
+        AdvanceWallClock(clock, std::chrono::steady_clock::now());
     }
 }
 

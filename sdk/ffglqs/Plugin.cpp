@@ -86,7 +86,8 @@ FFResult Plugin::DeInitGL() {
 
 FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
     if (!IsConnected()) Connect();
-    AdvanceClock(clock_, GetHostTime());
+    hostSeconds_ = hostTimeReader_.Read(GetHostTime());
+    AdvanceClock(clock_, hostSeconds_.now);
     ffglex::FFGLShader& program = FrameProgram();
     if (!program.IsReady()) return FF_FAIL;
 

@@ -12,6 +12,7 @@
 #include "ffglex/FFGLScreenQuad.h"
 #include "ffglex/FFGLShader.h"
 #include "ffglqs/Clock.h"
+#include "ffglqs/HostTime.h"
 #include "ffglqs/Param.h"
 
 namespace ffglqs {
@@ -43,6 +44,8 @@ public:
     // The main program's fragment text: BuildFragmentText of the fragment code.
     std::string BuildMainFragmentText() const { return BuildFragmentText(fragmentCode_); }
     const ClockState& GetClock() const { return clock_; }
+    // The host's time of the frame being processed, in seconds whatever unit the host counts in.
+    const HostSeconds& GetHostSeconds() const { return hostSeconds_; }
 
 protected:
     void AddParam(std::shared_ptr<Param> param) { AppendParam(std::move(param)); }
@@ -71,6 +74,8 @@ private:
     std::string vertexCode_;
     std::vector<ShaderPart> fragmentCode_;
     ClockState clock_;
+    HostTimeReader hostTimeReader_;
+    HostSeconds hostSeconds_;
 };
 
 }  // namespace ffglqs

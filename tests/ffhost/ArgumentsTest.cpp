@@ -168,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "--sheet-tiles", "5000"}, {"--sheet-tiles", "1 to 1024"}},
         UsageCase{{"render", "fx.so", "--background", "#12345"}, {"#RRGGBB", "R,G,B"}},
         UsageCase{{"render", "fx.so", "--background", "10,20,300"}, {"0 to 255"}},
+        UsageCase{{"render", "fx.so", "--host-time", "minutes"},
+                  {"--host-time", "ms or seconds", "'minutes'"}},
+        UsageCase{{"info", "fx.so", "--host-time", "s"}, {"unknown option '--host-time' for info"}},
         UsageCase{{"render", "fx.so", "--output", "v.mp4", "--background", "none"},
                   {"'v.mp4' keeps no alpha", ".mov (ProRes 4444) or .webm", "--background checker"}}));
 
@@ -242,6 +245,24 @@ TEST(Arguments, BenchTakesASecondPluginSizesFramesParametersAndJson) {
     EXPECT_FALSE(ParseArguments({"bench", "a.so", "a.so", "--param-b", "Debris"}, &command, &error));
     EXPECT_NE(error.find("--param-b wants NAME=VALUE"), std::string::npos) << error;
     EXPECT_FALSE(ParseArguments({"bench"}, &command, &error));
+}
+
+// Real hosts count milliseconds, so that is what ffhost sends unless told otherwise.
+TEST(Arguments, HostTimeUnitForEveryCommandThatSendsFrames) {
+    struct Case {
+        std::vector<std::string> args;
+        host::HostTimeUnit unit;
+    };
+    const Case cases[] = {
+        {{"render", "fx.so"}, host::HostTimeUnit::Milliseconds},
+        {{"render", "fx.so", "--host-time", "seconds"}, host::HostTimeUnit::Seconds},
+        {{"render", "fx.so", "--host-time=s"}, host::HostTimeUnit::Seconds},
+        {{"bench", "fx.so", "--host-time", "seconds", "--host-time", "ms"}, host::HostTimeUnit::Milliseconds},
+        {{"bench", "fx.so", "--host-time", "s"}, host::HostTimeUnit::Seconds},
+        {{"validate", "fx.so", "--host-time", "milliseconds"}, host::HostTimeUnit::Milliseconds},
+        {{"validate", "--host-time", "seconds", "fx.so"}, host::HostTimeUnit::Seconds},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MustParse(c.args).hostTimeUnit, c.unit) << c.args.size();
 }
 
 TEST(Arguments, PathsAreReadByTheirShape) {

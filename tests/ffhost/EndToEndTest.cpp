@@ -125,7 +125,8 @@ TEST(Info, ShowsIdentityAndParametersWithDisplayNames) {
     const RunResult text = RunFfhost({"info", PluginPath()});
     ASSERT_EQ(text.exitCode, 0) << text.output;
     for (const char* expected : {"Orv Fumaroleon (ID ZQ2K)", "FFGL API 2.1", "24 parameters", "Line_Width",
-                                 "Line Width", "Influence (6)", "4 to 120", "Auto=0, Full=1, 75%=2, 50%=3"}) {
+                                 "Line Width", "Influence (6)", "4 to 120", "Auto=0, Full=1, 75%=2, 50%=3",
+                                 "ffhost sends host time (code 20) in milliseconds"}) {
         EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
     }
     const RunResult json = RunFfhost({"info", PluginPath(), "--json"});

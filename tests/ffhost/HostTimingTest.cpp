@@ -26,9 +26,10 @@ protected:
         ScratchFolder::TearDown();
     }
 
-    int Render(RenderOptions options) {
+    int Render(RenderOptions options, host::HostTimeUnit unit = host::HostTimeUnit::Milliseconds) {
         Command command;
         command.kind = CommandKind::Render;
+        command.hostTimeUnit = unit;
         command.plugin = FFHOST_FIXTURE_EFFECT;
         options.output = OutputSpec{OutputKind::PngFolder, Str("out")};
         options.size = FrameSize{48, 27};
@@ -50,9 +51,12 @@ TEST_F(HostTiming, LastFrameCarriesItsTimeTempoAndBarPhase) {
     options.frames = 10;
     options.fps = 12.0;
     options.bpm = 90.0;
+    ASSERT_EQ(Render(options, host::HostTimeUnit::Seconds), kExitSuccess);
+    EXPECT_DOUBLE_EQ(lastFrame_().hostTime, 9.0 / 12.0);
+    // Milliseconds unless told otherwise, as the hosts in use send it.
     ASSERT_EQ(Render(options), kExitSuccess);
     const FixtureFrameInfo frame = lastFrame_();
-    EXPECT_DOUBLE_EQ(frame.hostTime, 9.0 / 12.0);
+    EXPECT_DOUBLE_EQ(frame.hostTime, 9000.0 / 12.0);
     EXPECT_FLOAT_EQ(frame.bpm, 90.0f);
     EXPECT_FLOAT_EQ(frame.barPhase, 0.75f * 90.0f / 60.0f / 4.0f);
     EXPECT_STREQ(frame.hostName, "ffhost");

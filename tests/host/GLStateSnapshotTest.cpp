@@ -121,8 +121,23 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
          [] { return std::string("polygon mode: expected GL_FILL, found GL_LINE"); }},
         {[] { glEnable(GL_SCISSOR_TEST); }, [] { glDisable(GL_SCISSOR_TEST); },
          [] { return std::string("scissor test: expected off, found on"); }},
+        {[] { glScissor(1, 2, 3, 4); }, [] { glScissor(0, 0, 64, 32); },
+         [] { return std::string("scissor box: expected (0, 0, 64, 32), found (1, 2, 3, 4)"); }},
+        {[] { glEnable(GL_STENCIL_TEST); }, [] { glDisable(GL_STENCIL_TEST); },
+         [] { return std::string("stencil test: expected off, found on"); }},
+        {[] { glEnable(GL_RASTERIZER_DISCARD); }, [] { glDisable(GL_RASTERIZER_DISCARD); },
+         [] { return std::string("rasterizer discard: expected off, found on"); }},
+        {[] { glEnable(GL_FRAMEBUFFER_SRGB); }, [] { glDisable(GL_FRAMEBUFFER_SRGB); },
+         [] { return std::string("sRGB writes: expected off, found on"); }},
+        {[] { glEnable(GL_COLOR_LOGIC_OP); }, [] { glDisable(GL_COLOR_LOGIC_OP); },
+         [] { return std::string("colour logic op: expected off, found on"); }},
+        {[] { glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE); }, [] { glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE); },
+         [] { return std::string("alpha to coverage: expected off, found on"); }},
+        {[] { glEnable(GL_POLYGON_OFFSET_FILL); }, [] { glDisable(GL_POLYGON_OFFSET_FILL); },
+         [] { return std::string("polygon offset fill: expected off, found on"); }},
     };
     glViewport(0, 0, 64, 32);
+    glScissor(0, 0, 64, 32);
     const host::GLStateSnapshot baseline = host::GLStateSnapshot::Current();
     for (const Case& c : cases) {
         c.change();
@@ -178,6 +193,35 @@ TEST_F(GLStateTest, ContractCheckKeepsTheHostsFramebufferAndViewport) {
     };
     EXPECT_EQ(violations, expected);
     glDisable(GL_CULL_FACE);
+}
+
+// A host's own blending, culling or colour mask must come back as it was, not reset to defaults.
+TEST_F(GLStateTest, ContractCheckWantsTheHostsOwnDrawStateBack) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    host::GLContractCheck check;
+    std::vector<std::string> violations;
+
+    check.CaptureBefore();
+    EXPECT_TRUE(check.CheckAfter("call that keeps it", &violations));
+    EXPECT_TRUE(violations.empty());
+
+    check.CaptureBefore();
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    EXPECT_FALSE(check.CheckAfter("call that resets it", &violations));
+    const std::vector<std::string> expected = {
+        "call that resets it: blending: expected on, found off",
+        "call that resets it: blend destination RGB: expected GL_ONE_MINUS_SRC_ALPHA, found GL_ZERO",
+        "call that resets it: blend destination alpha: expected GL_ONE_MINUS_SRC_ALPHA, found GL_ZERO",
+        "call that resets it: colour mask (r, g, b, a): expected (on, on, on, off), found (on, on, on, on)",
+        "call that resets it: face culling: expected on, found off",
+    };
+    EXPECT_EQ(violations, expected);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(PluginDriverTest, InstanceDrawsItsInputWithTheHostsTraffic) {
     EXPECT_EQ(output.rgba, input.rgba) << "gain 1 copies the input exactly";
 
     const FixtureFrameInfo frame = lastFrame_();
-    EXPECT_EQ(frame.hostTime, 12.5);
+    EXPECT_EQ(frame.hostTime, 12500.0);  // milliseconds by default, as hosts send it
     EXPECT_EQ(frame.bpm, 128.0f);
     EXPECT_EQ(frame.barPhase, 0.25f);
     EXPECT_STREQ(frame.hostName, "ffhost");

@@ -77,6 +77,28 @@ TEST_F(FlowInstanceTest, ParameterValuesDisplayTextAndInstanceQueries) {
     Release(instance);
 }
 
+// A host that asks two instances in turn (or from two threads) keeps each one's text intact.
+TEST_F(FlowInstanceTest, DisplayTextBelongsToItsInstance) {
+    auto first = MakeInstance();
+    auto second = MakeInstance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    std::string error;
+    ASSERT_TRUE(first->SetParameter("Debris", 0.25f, &error)) << error;
+    ASSERT_TRUE(second->SetParameter("Debris", 0.75f, &error)) << error;
+    const auto display = [](host::PluginInstance& instance) {
+        return static_cast<const char*>(instance.Call(ff::GetParameterDisplay, MixedUInt(14)).PointerValue);
+    };
+    const char* firstText = display(*first);
+    const char* secondText = display(*second);
+    ASSERT_NE(firstText, nullptr);
+    ASSERT_NE(secondText, nullptr);
+    EXPECT_STREQ(firstText, "0.250000");
+    EXPECT_STREQ(secondText, "0.750000");
+    Release(second);
+    Release(first);
+}
+
 TEST_F(FlowInstanceTest, MissingInputFailsTheFrameAndLeavesTheHostFramebufferUntouched) {
     auto instance = MakeInstance(320, 180, false);
     ASSERT_NE(instance, nullptr);

@@ -37,12 +37,23 @@ TEST(RenderScale, OptionOrAutomaticScaleGivesTheRenderSize) {
     }
 }
 
-TEST(FieldGrid, HeightKeepsTheHostAspectAt480Wide) {
-    EXPECT_EQ(FieldHeight(1920, 1080), 270);
-    EXPECT_EQ(FieldHeight(1080, 1920), 853);
-    EXPECT_EQ(FieldHeight(1024, 768), 360);
-    EXPECT_EQ(FieldHeight(0, 0), 480);
-    EXPECT_EQ(FieldHeight(4000, 10), 16);
+TEST(FieldGrid, KeepsTheHostAspectAndNeverGrowsPastAPortraitGrid) {
+    struct Case {
+        int hostWidth, hostHeight;
+        int width, height;
+    };
+    const Case cases[] = {
+        {1920, 1080, 480, 270}, {1080, 1920, 480, 853},  // landscape and 9:16 portrait: 480 wide
+        {1024, 768, 480, 360},  {0, 0, 480, 480},       {4000, 10, 480, 16},
+        {100, 1080, 79, 854},   {32, 1080, 25, 854},  // taller than 9:16: the height is capped
+        {20, 1080, 16, 854},    {1, 1080, 16, 854},     {1, 8192, 16, 854},
+        {1080, 1, 480, 16},     {1, 1, 480, 480},       {8192, 8192, 480, 480},
+    };
+    for (const Case& c : cases) {
+        const Size size = FieldSize(c.hostWidth, c.hostHeight);
+        EXPECT_EQ(size.width, c.width) << c.hostWidth << "x" << c.hostHeight;
+        EXPECT_EQ(size.height, c.height) << c.hostWidth << "x" << c.hostHeight;
+    }
 }
 
 TEST(LargeOutput, NeedsGenericInertiaAndMoreThanFourMillionPixels) {
@@ -53,20 +64,25 @@ TEST(LargeOutput, NeedsGenericInertiaAndMoreThanFourMillionPixels) {
     EXPECT_FALSE(IsLargeOutput(false, {2560, 1600}));
 }
 
-TEST(FrameInterval, IsClampedAndFallsBackToASixtiethWithoutAValidPreviousTime) {
+TEST(FrameInterval, IsClampedAndFallsBackToASixtiethWithoutAValidStep) {
     struct Step {
-        double now;
+        double step;
         float interval;
     };
     const Step steps[] = {
-        {10.0, 1 / 60.0f},                                             // no previous time
-        {10.001, 1 / 240.0f}, {10.201, 1 / 15.0f}, {10.1, 1 / 60.0f},  // backwards
-        {10.1, 1 / 60.0f},                                             // repeated
-        {10.12, 0.02f},
+        {0.03, 1 / 60.0f},  // a restart ignores the step
+        {0.001, 1 / 240.0f},
+        {0.2, 1 / 15.0f},
+        {-0.1, 1 / 60.0f},          // backwards
+        {0.0, 1 / 60.0f},           // repeated
+        {std::nan(""), 1 / 60.0f},  // no step
+        {0.02, 0.02f},
     };
-    double last = -1.0;
-    for (const Step& step : steps)
-        EXPECT_NEAR(NextFrameInterval(last, step.now), step.interval, 1e-6) << step.now;
+    bool restart = true;
+    for (const Step& step : steps) {
+        EXPECT_NEAR(NextFrameInterval(restart, step.step), step.interval, 1e-6) << step.step;
+        EXPECT_FALSE(restart);
+    }
 }
 
 TEST(TimeBasedRates, StabiliserFollowsTheSameAmountPerSecondAtAnyFrameRate) {
