@@ -193,12 +193,17 @@ TEST_F(Kinds, FailedRenderRemovesTheFolderItMade) {
 }
 
 // Hosts send code 20 in milliseconds: at frame 15 of 30 fps, 500 ms, which this fixture draws as
-// grey 0.5. Switched on once ffhost sends host time in milliseconds by default.
-TEST_F(Kinds, DISABLED_ClockInMillisecondsDrawsTheFractionOfTheSecond) {
+// grey 0.5; sent in seconds, the same frame reads as 0.5 ms and draws nearly black.
+TEST_F(Kinds, ClockInMillisecondsDrawsTheFractionOfTheSecond) {
     const RunResult run = RunFfhost({"render", KindFixture("millisecond_clock"), "--frames", "16", "--fps",
                                      "30", "--size", "8x8", "-o", Str("t.png")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NEAR(ReadPng(Path("t.png")).Pixel(4, 4)[0], 128, 2);
+    const RunResult inSeconds =
+        RunFfhost({"render", KindFixture("millisecond_clock"), "--frames", "16", "--fps", "30", "--size",
+                   "8x8", "--host-time", "seconds", "-o", Str("s.png")});
+    ASSERT_EQ(inSeconds.exitCode, 0) << inSeconds.output;
+    EXPECT_LT(ReadPng(Path("s.png")).Pixel(4, 4)[0], 4);
 }
 
 }  // namespace
