@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Renders a fixed set of settings through a plug-in with ffhost and prints one SHA-256 per setting
-# (over all its frames), so that a change that must not change the picture can be checked:
+# over the decoded pixels of all its frames (so the PNG encoder's own choices do not count), so
+# that a change that must not change the picture can be checked:
 #   scripts/frame-hashes.sh FFHOST PLUGIN > before.txt   ...   diff before.txt after.txt
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: scripts/frame-hashes.sh FFHOST PLUGIN" >&2; exit 2; }
 ffhost=$1
 plugin=$2
+command -v ffmpeg >/dev/null || { echo "frame-hashes: needs ffmpeg (scripts/bootstrap.sh --render)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,5 +31,6 @@ for entry in "${settings[@]}"; do
   for p in "${pairs[@]}"; do params+=(--param "$p"); done
   out="$work/$name"
   "$ffhost" render "$plugin" --size 640x360 --frames 30 --quiet "${params[@]}" --output "$out/" >/dev/null
-  printf '%s %s\n' "$name" "$(cat "$out"/*.png | sha256sum | cut -d' ' -f1)"
+  pixels=$(ffmpeg -v error -i "$out/frame_%05d.png" -f framemd5 -pix_fmt rgba - | grep -v '^#' | sha256sum)
+  printf '%s %s\n' "$name" "${pixels%% *}"
 done
