@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "--input", "-q"}, {"--input needs a value"}},
         UsageCase{{"render", "fx.so", "-o", "--frames", "3"}, {"-o needs a value"}},
         UsageCase{{"render", "fx.so", "--inptu", "a.png"},
-                  {"unknown option '--inptu'", "did you mean '--input'?"}},
+                  {"unknown option '--inptu'", "did you mean '--input' or '--input2'?"}},
         UsageCase{{"render", "fx.so", "--framse", "3"}, {"did you mean '--frames'?"}},
         UsageCase{{"render", "fx.so", "-crf", "70"}, {"-crf", "0 (best", "'70'"}},
         UsageCase{{"render", "fx.so", "-crf", "nan"}, {"-crf"}},
