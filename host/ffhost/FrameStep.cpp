@@ -14,6 +14,7 @@ constexpr const char* kDemoClockVariable = "FX_DEMO_CLOCK";
 
 FrameStep::FrameStep(FrameSize size)
     : picture_(host::Picture::Blank(size.width, size.height)),
+      secondPicture_(host::Picture::Blank(size.width, size.height)),
       result_(host::Picture::Blank(size.width, size.height)) {}
 
 bool FrameStep::ReadInputs(InputSource& input, InputSource* secondInput, const host::PluginInstance& instance,
