@@ -43,8 +43,8 @@ void CatchCrashes(ReportStream stream, const char* prefix) {
     gStream = stream;
     gPrefix = prefix;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
     SetUnhandledExceptionFilter(OnException);
+    // The handler ends the process itself, so the runtime's abort message never comes.
     std::signal(SIGABRT, OnAbort);
 }
 
