@@ -120,7 +120,8 @@ TEST_F(Kinds, SourceDrawsWithoutInputAndItsThumbnailIsWritten) {
                                      "--param", "Gain=1", "-o", Str("s.png")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Holds(run.output, "input: none (the plug-in is a source)")) << run.output;
-    const std::uint8_t* pixel = ReadPng(Path("s.png")).Pixel(4, 4);
+    const host::Picture picture = ReadPng(Path("s.png"));
+    const std::uint8_t* pixel = picture.Pixel(4, 4);
     EXPECT_NEAR(pixel[0], 128, 1);
     EXPECT_EQ(pixel[3], 255);
 
