@@ -58,4 +58,11 @@ void ScratchFolder::TearDown() {
     if (!HasFailure()) std::filesystem::remove_all(root_);
 }
 
+void VideoToolsFolder::SetUp() {
+    ScratchFolder::SetUp();
+    if (FindProgram("ffmpeg").empty() || FindProgram("ffprobe").empty()) {
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed (scripts/bootstrap.sh --render installs them)";
+    }
+}
+
 }  // namespace ffhost

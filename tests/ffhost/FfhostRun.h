@@ -41,4 +41,10 @@ private:
     std::filesystem::path root_;
 };
 
+// A scratch folder for tests that make or read video: skipped where ffmpeg and ffprobe are missing.
+class VideoToolsFolder : public ScratchFolder {
+protected:
+    void SetUp() override;
+};
+
 }  // namespace ffhost

@@ -11,16 +11,8 @@
 namespace ffhost {
 namespace {
 
-class Footage : public ScratchFolder {
+class Footage : public VideoToolsFolder {
 protected:
-    void SetUp() override {
-        ScratchFolder::SetUp();
-        if (FindProgram("ffmpeg").empty() || FindProgram("ffprobe").empty()) {
-            GTEST_SKIP()
-                << "ffmpeg and ffprobe are not installed (scripts/bootstrap.sh --render installs them)";
-        }
-    }
-
     // Runs ffmpeg with `args` after its quiet options; fails the test when it fails.
     void Ffmpeg(const std::vector<std::string>& args) {
         std::vector<std::string> command = {"ffmpeg", "-v", "error", "-nostdin", "-y"};

@@ -12,16 +12,7 @@
 namespace ffhost {
 namespace {
 
-class Video : public ScratchFolder {
-protected:
-    void SetUp() override {
-        ScratchFolder::SetUp();
-        if (FindProgram("ffmpeg").empty() || FindProgram("ffprobe").empty()) {
-            GTEST_SKIP()
-                << "ffmpeg and ffprobe are not installed (scripts/bootstrap.sh --render installs them)";
-        }
-    }
-};
+using Video = VideoToolsFolder;
 
 TEST_F(Video, RenderToVideoAndReadItBack) {
     // An odd height: 4:2:0 needs even sides, which ffhost pads to.
