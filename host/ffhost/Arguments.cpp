@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "CameraInput.h"
 #include "FramePattern.h"
 #include "HelpText.h"
 #include "NumberText.h"
@@ -446,11 +447,15 @@ bool CheckRenderCombination(const RenderOptions& r, const std::vector<std::strin
 
 bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error) {
     if (text.empty()) {
-        *error = "--input is empty: give 'demo', a .png file, a folder of .png files or a video";
+        *error = "--input is empty: give 'demo', a .png file, a folder of .png files, a video or 'camera'";
         return false;
     }
     if (text == "demo") {
         *input = {InputKind::Demo, ""};
+        return true;
+    }
+    if (text == "camera" || IsCameraDevice(text)) {
+        *input = {InputKind::Camera, text == "camera" ? kDefaultCamera : text};
         return true;
     }
     const std::string extension = ExtensionOf(text);
@@ -466,7 +471,7 @@ bool ClassifyInput(const std::string& text, InputSpec* input, std::string* error
     } else {
         *error = "cannot read '" + text +
                  "' as input: use 'demo', a .png or .jpg file, a folder of .png files, a pattern " +
-                 "such as frames/%04d.png, or a video (" + VideoExtensionList() + ")";
+                 "such as frames/%04d.png, a video (" + VideoExtensionList() + ") or 'camera'";
         return false;
     }
     return true;

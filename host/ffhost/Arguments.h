@@ -22,11 +22,11 @@ struct FrameSize {
     std::uint32_t height = 0;
 };
 
-enum class InputKind { Demo, Still, PngFolder, PngPattern, Video };
+enum class InputKind { Demo, Still, PngFolder, PngPattern, Video, Camera };
 
 struct InputSpec {
     InputKind kind = InputKind::Demo;
-    std::string path;  // empty for the demo
+    std::string path;  // empty for the demo; the device for a camera
 };
 
 enum class OutputKind { PngFolder, PngFile, PngPattern, Video };

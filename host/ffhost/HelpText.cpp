@@ -63,6 +63,9 @@ input (--input, -i, default demo):
                        (only %d and %0Nd number frames)
   clip.mp4             a video, decoded by ffmpeg (.mp4 .mov .mkv .webm .avi .m4v .gif .mpg .mpeg),
                        upright when it carries a rotation tag
+  camera, /dev/video1  a camera (camera is /dev/video0), through ffmpeg's video4linux capture on
+                       Linux: the newest picture at each frame; render takes 90 frames of it
+                       unless --frames says otherwise
   --input2 INPUT       a mixer's second input, of the same kinds (default: demo). A source
                        takes no input; --input then only sets the size and length
 

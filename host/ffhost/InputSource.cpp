@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "CameraInput.h"
 #include "DemoScene.h"
 #include "FrameFiles.h"
+#include "LiveReader.h"
 #include "NumberText.h"
 #include "PictureScaler.h"
 #include "PngFile.h"
@@ -129,6 +131,36 @@ private:
     VideoReader reader_;
 };
 
+// A camera delivers its newest picture at each frame and never ends; a frame drawn faster than
+// the camera sends them waits for the next one.
+class CameraSource : public InputSource {
+public:
+    CameraSource(std::string device, VideoInfo info) : device_(std::move(device)), info_(info) {}
+
+    int Length() const override { return -1; }
+    FrameSize NativeSize() const override { return {info_.width, info_.height}; }
+    double NativeFps() const override { return info_.fps; }
+    bool HasAlpha() const override { return false; }
+
+    bool Start(FrameSize size, std::string* error) override {
+        return reader_.Open(CameraInputArguments(device_), size.width, size.height, error);
+    }
+
+    bool Read(int, double, host::Picture* picture, std::string* error) override {
+        if (reader_.Read(picture, kPatienceSeconds, error)) return true;
+        *error = "camera " + device_ + ": " + *error;
+        return false;
+    }
+
+private:
+    // Long enough for a camera to open and settle its exposure.
+    static constexpr double kPatienceSeconds = 10.0;
+
+    std::string device_;
+    VideoInfo info_;
+    LiveReader reader_;
+};
+
 bool InputFileExists(const std::string& path, std::string* error) {
     std::error_code ignored;
     if (std::filesystem::is_regular_file(std::filesystem::u8path(path), ignored)) return true;
@@ -161,15 +193,26 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
             if (!ProbeVideo(input.path, &info, error)) return nullptr;
             return std::make_unique<VideoSource>(input.path, info);
         }
+        case InputKind::Camera: {
+            VideoInfo info;
+            if (!ProbeCamera(input.path, &info, error)) return nullptr;
+            return std::make_unique<CameraSource>(input.path, info);
+        }
     }
     *error = "unknown input kind";
     return nullptr;
 }
 
+std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& spec, std::string* error) {
+    return OpenInput(spec.value_or(InputSpec{}), error);
+}
+
 std::string DescribeInput(const InputSpec& source, const InputSource& input) {
     const FrameSize size = input.NativeSize();
-    std::string text = (source.kind == InputKind::Demo ? std::string("demo") : source.path) + ": " +
-                       std::to_string(size.width) + "x" + std::to_string(size.height);
+    const std::string name = source.kind == InputKind::Demo     ? std::string("demo")
+                             : source.kind == InputKind::Camera ? "camera " + source.path
+                                                                : source.path;
+    std::string text = name + ": " + std::to_string(size.width) + "x" + std::to_string(size.height);
     if (input.Rotation() != 0)
         text += " upright (stored turned by " + std::to_string(input.Rotation()) + "°)";
     if (input.Length() > 0) text += ", " + std::to_string(input.Length()) + " frames";

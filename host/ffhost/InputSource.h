@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Arguments.h"
@@ -49,6 +50,9 @@ public:
 // Opens the input: reads a still picture, lists a sequence or probes a video. False, with the
 // reason, when it cannot be read.
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error);
+
+// A mixer's second input: `spec` (--input2), or the demo when it is not given.
+std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& spec, std::string* error);
 
 // "clip.mp4: 1280x720, 17 frames, 30 fps, opaque", for the line that starts a render.
 std::string DescribeInput(const InputSpec& source, const InputSource& input);

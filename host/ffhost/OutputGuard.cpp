@@ -39,7 +39,8 @@ std::string ClashWithInput(const InputSpec& input, const OutputSpec& output) {
     const bool outputIsFile = output.kind == OutputKind::PngFile || output.kind == OutputKind::Video;
     if (inputIsFile && outputIsFile && SamePlace(fs::u8path(input.path), fs::u8path(output.path)))
         return "the output '" + output.path + "' is the input: write to another file";
-    if (outputIsFile || input.kind == InputKind::Demo || inputIsFile) return {};
+    if (outputIsFile || input.kind == InputKind::Demo || input.kind == InputKind::Camera || inputIsFile)
+        return {};
     const fs::path inputFolder =
         input.kind == InputKind::PngFolder ? fs::u8path(input.path) : FolderOf(input.path);
     const fs::path outputFolder =

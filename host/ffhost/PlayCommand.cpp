@@ -77,7 +77,9 @@ private:
     bool StartBuild(LiveBuild* build, std::string* error);
     void Reload();
     void CarryParameters(const host::PluginInstance& from, host::PluginInstance& to);
+    // Opens the inputs again, as at frame `origin`; a mixer's second too.
     bool RestartInput(int origin, std::string* error);
+    bool StartSecondInput(std::string* error);
     void DrawFrame();
     void HandleKeys();
     void Apply(PlayKey key);
@@ -99,6 +101,7 @@ private:
     FrameSize size_;
     double fps_ = kDefaultFps;
     std::unique_ptr<InputSource> input_;
+    std::unique_ptr<InputSource> secondInput_;  // a mixer's, else null
     int inputOrigin_ = 0;
     std::unique_ptr<host::GLContext> context_;
     LiveBuild build_;
@@ -156,9 +159,16 @@ bool Player::StartBuild(LiveBuild* build, std::string* error) {
 }
 
 bool Player::RestartInput(int origin, std::string* error) {
-    input_ = OpenInput(options_.input, error);
     inputOrigin_ = origin;
-    return input_ && input_->Start(size_, error);
+    input_ = OpenInput(options_.input, error);
+    return input_ && input_->Start(size_, error) && StartSecondInput(error);
+}
+
+bool Player::StartSecondInput(std::string* error) {
+    secondInput_.reset();
+    if (build_.instance->InputCount() < 2) return true;
+    secondInput_ = OpenSecondInput(options_.secondInput, error);
+    return secondInput_ && secondInput_->Start(size_, error);
 }
 
 std::optional<Failure> Player::Prepare() {
@@ -174,6 +184,7 @@ std::optional<Failure> Player::Prepare() {
     context_ = host::GLContext::Create(&error);
     if (!context_) return Failure{kExitFailure, "cannot create an OpenGL 4.1 context: " + error};
     if (!StartBuild(&build_, &error)) return Failure{kExitFailure, error};
+    if (!StartSecondInput(&error)) return Failure{kExitFailure, "the second input: " + error};
     bool usage = false;
     if (!ApplyParameters(*build_.instance, options_.params, &usage, &error))
         return Failure{usage ? kExitUsage : kExitFailure, error};
@@ -217,7 +228,9 @@ void Player::Reload() {
     CarryParameters(*build_.instance, *fresh.instance);
     if (sectionsOn_) ToggleSections();
     build_.instance->Release(&error);
+    const bool inputsChanged = (fresh.instance->InputCount() < 2) != (secondInput_ == nullptr);
     build_ = std::move(fresh);
+    if (inputsChanged && !StartSecondInput(&error)) Report("the second input: " + error);
     buildError_.clear();
     Report("reloaded " + pluginPath_ + " at frame " + std::to_string(next_));
 }
@@ -228,12 +241,14 @@ void Player::DrawFrame() {
     if (sectionsOn_) sections_.StartFrame();
     std::string error;
     FrameOutcome outcome =
-        step_->Draw(*input_, nullptr, *build_.instance, frame - inputOrigin_, timing, &error);
+        step_->Draw(*input_, secondInput_.get(), *build_.instance, frame - inputOrigin_, timing, &error);
     if (outcome == FrameOutcome::InputEnded && frame > inputOrigin_) {
         // A clip or sequence loops: its first frame follows its last.
         if (RestartInput(frame, &error))
-            outcome = step_->Draw(*input_, nullptr, *build_.instance, 0, timing, &error);
+            outcome = step_->Draw(*input_, secondInput_.get(), *build_.instance, 0, timing, &error);
     }
+    if (outcome == FrameOutcome::Drawn && options_.background.kind == Background::Kind::Input)
+        step_->LayerOverInput();
     if (outcome != FrameOutcome::Drawn) {
         if (error != status_) Report(error.empty() ? "the input gave no frames" : error);
     }

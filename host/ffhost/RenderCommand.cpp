@@ -88,7 +88,7 @@ RenderPlan PlanRender(const RenderOptions& options, InputSource& input, std::vec
     const FrameSize native = input.NativeSize();
     plan.size = options.size.value_or(native);
     plan.fps = options.fps.value_or(input.NativeFps() > 0.0 ? input.NativeFps() : kDefaultFps);
-    plan.retimed = RetimeVideo(plan.fps, &input);
+    if (options.input.kind == InputKind::Video) plan.retimed = RetimeVideo(plan.fps, &input);
     if (!plan.retimed.empty()) notes->push_back(plan.retimed);
     const int length = input.Length();
     plan.asked = options.frames.value_or(0);
@@ -106,8 +106,10 @@ RenderPlan PlanRender(const RenderOptions& options, InputSource& input, std::vec
 
 std::optional<Failure> CheckVideoTools(const RenderOptions& options) {
     std::string error;
-    if (options.input.kind == InputKind::Video && (RequireProgram("ffprobe", "video input", &error).empty() ||
-                                                   RequireProgram("ffmpeg", "video input", &error).empty())) {
+    const bool throughFfmpeg =
+        options.input.kind == InputKind::Video || options.input.kind == InputKind::Camera;
+    if (throughFfmpeg && (RequireProgram("ffprobe", "video input", &error).empty() ||
+                          RequireProgram("ffmpeg", "video input", &error).empty())) {
         return Failure{kExitFailure, error};
     }
     if (options.output && options.output->kind == OutputKind::Video &&
@@ -191,7 +193,7 @@ public:
 private:
     std::optional<Failure> Prepare(const std::string& pluginPath);
     std::optional<Failure> OpenOutputs();
-    std::optional<Failure> OpenSecondInput();
+    std::optional<Failure> OpenMixerInput();
     void DescribeInputs();
     void RemoveCreatedFolders();
     std::optional<Failure> Finish(const FramesDone& done, double startSeconds);
@@ -240,7 +242,7 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     instance_ = StartInstance(plugin_, context_.get(), plan_.size, hostTimeUnit_, &error);
     if (!instance_) return Failure{kExitFailure, error};
     if (auto failure = ApplyParameterOptions(*instance_, options_.params)) return failure;
-    if (auto failure = OpenSecondInput()) return failure;
+    if (auto failure = OpenMixerInput()) return failure;
     DescribeInputs();
     if (!input_->Start(plan_.size, &error) || (secondInput_ && !secondInput_->Start(plan_.size, &error)))
         return Failure{kExitFailure, error};
@@ -260,10 +262,10 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
 }
 
 // A mixer takes two inputs: the second from --input2, or the demo.
-std::optional<Failure> Renderer::OpenSecondInput() {
+std::optional<Failure> Renderer::OpenMixerInput() {
     if (instance_->InputCount() < 2) return std::nullopt;
     std::string error;
-    secondInput_ = OpenInput(options_.secondInput.value_or(InputSpec{}), &error);
+    secondInput_ = OpenSecondInput(options_.secondInput, &error);
     if (!secondInput_) return Failure{kExitFailure, "the second input: " + error};
     return std::nullopt;
 }

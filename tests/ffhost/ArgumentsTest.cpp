@@ -280,6 +280,9 @@ TEST(Arguments, PathsAreReadByTheirShape) {
         {"frames/f_%05d.png", true, int(InputKind::PngPattern)},
         {"frames/f_%05d.JPG", true, int(InputKind::PngPattern)},
         {"clip.webm", true, int(InputKind::Video)},
+        {"camera", true, int(InputKind::Camera)},
+        {"/dev/video2", true, int(InputKind::Camera)},
+        {"/dev/videos", true, int(InputKind::PngFolder)},
         {"out", false, int(OutputKind::PngFolder)},
         {"out/", false, int(OutputKind::PngFolder)},
         {"last.png", false, int(OutputKind::PngFile)},
@@ -299,6 +302,10 @@ TEST(Arguments, PathsAreReadByTheirShape) {
             EXPECT_EQ(int(output.kind), c.kind) << c.text;
         }
     }
+    InputSpec camera;
+    std::string error;
+    ASSERT_TRUE(ClassifyInput("camera", &camera, &error));
+    EXPECT_EQ(camera.path, "/dev/video0");
 }
 
 TEST(Arguments, VideoEncodingInFfmpegsWordsAndLongForms) {

@@ -1,5 +1,6 @@
 // `ffhost play` run as a process on a private X display, driven by scripts of timed actions:
 // its frames against render's, parameter changes, keys, the window itself, and reloading.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -25,18 +26,24 @@ protected:
         return Str("script.txt");
     }
 
-    // An opaque picture of one colour, as a still input.
-    std::string StillInput(std::uint32_t width, std::uint32_t height) {
+    // A picture of one premultiplied colour, opaque unless asked, as a still input.
+    std::string StillInput(std::uint32_t width, std::uint32_t height,
+                           std::array<std::uint8_t, 4> pixel = {200, 120, 60, 255},
+                           const std::string& name = "input.png") {
         host::Picture picture = host::Picture::Blank(width, height);
-        for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
-            const std::uint8_t pixel[4] = {200, 120, 60, 255};
-            std::copy(pixel, pixel + 4, picture.rgba.begin() + i);
-        }
+        for (std::size_t i = 0; i < picture.rgba.size(); i += 4)
+            std::copy(pixel.begin(), pixel.end(), picture.rgba.begin() + i);
         std::string error;
-        EXPECT_TRUE(host::SavePng(Str("input.png"), picture, &error)) << error;
-        return Str("input.png");
+        EXPECT_TRUE(host::SavePng(Str(name), picture, &error)) << error;
+        return Str(name);
     }
 };
+
+std::string KindFixture(const std::string& kind) {
+    std::string path = FFHOST_KIND_FIXTURE_PATTERN;
+    path.replace(path.find('@'), 1, kind);
+    return path;
+}
 
 // The fixture draws its input times Gain (and times the build's own scale), clamped.
 std::uint8_t Scaled(std::uint8_t value, double gain) {
@@ -109,6 +116,37 @@ TEST_F(Play, AParameterChangeShowsOnTheNextFrameAndInTheWindow) {
     EXPECT_FALSE(std::equal(edge, edge + 3, panel));
 }
 
+// The mixer fixture draws its first input on the left half and its second on the right.
+TEST_F(Play, AMixerGetsBothInputs) {
+    const std::string blue = StillInput(16, 8, {0, 0, 255, 255}, "blue.png");
+    const std::string red = StillInput(16, 8, {255, 0, 0, 255}, "red.png");
+    const RunResult run = RunFfhost({"play", KindFixture("mixer"), "--fast", "--input", blue, "--input2", red,
+                                     "--script", Script("1 save " + Str("mix.png") + "\n1 quit\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const host::Picture mix = ReadPng(Path("mix.png"));
+    ASSERT_EQ(mix.width, 16u);
+    EXPECT_EQ(std::vector<int>(mix.Pixel(2, 4), mix.Pixel(2, 4) + 4), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<int>(mix.Pixel(13, 4), mix.Pixel(13, 4) + 4), (std::vector<int>{255, 0, 0, 255}));
+}
+
+// A half-transparent input, so that the input behind the effect changes the frame.
+TEST_F(Play, TheInputBehindTheEffectGivesRendersFrame) {
+    const std::string input = StillInput(24, 16, {100, 60, 30, 128});
+    const std::vector<std::string> common = {FFHOST_FIXTURE_EFFECT, "--input", input, "--param", "Gain=0.5"};
+    std::vector<std::string> render = {"render", "--frames", "2",          "--background",
+                                       "input",  "-o",       Str("under/")};
+    std::vector<std::string> plain = {"render", "--frames", "2", "-o", Str("plain/")};
+    std::vector<std::string> play = {"play",  "--fast",   "--background",
+                                     "input", "--script", Script("1 save " + Str("p1.png") + "\n1 quit\n")};
+    for (auto* args : {&render, &plain, &play}) {
+        args->insert(args->begin() + 1, common.begin(), common.end());
+        const RunResult run = RunFfhost(*args);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    EXPECT_EQ(FileBytes(Path("p1.png")), FileBytes(Path("under/frame_00001.png")));
+    EXPECT_NE(FileBytes(Path("p1.png")), FileBytes(Path("plain/frame_00001.png")));
+}
+
 TEST_F(Play, KeysPauseStepAndRestartTime) {
     ASSERT_EQ(
         RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--size", "96x54", "--frames", "3", "-o", Str("render/")})
@@ -166,6 +204,7 @@ TEST_F(Play, MistakesAreReportedBeforeOrWithoutAWindow) {
         {{}, "0 param Nope=1\n", kExitUsage, "Nope"},
         {{"--output", "x/"}, "", kExitUsage, "unknown option '--output' for play"},
         {{"--input", Str("missing.png")}, "", kExitFailure, "missing.png"},
+        {{"--input", "/dev/video99"}, "", kExitFailure, "no camera at /dev/video99: is one plugged in?"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"play", FFHOST_FIXTURE_EFFECT, "--fast", "--script",
