@@ -181,8 +181,9 @@ start leaves the last good one running and shows the error. Needs a display (X11
 Frame N has host time N / fps and the plug-in's deterministic clock, as in render, so a frame
 saved from play equals render's frame N for the same options.
 
-options, as for render: --input, --size/-s, --fps, --bpm, --param, --background (behind the
-picture in the window and in recordings), --realtime, --quiet/-q; and:
+options, as for render: --input (a clip or sequence loops; camera shows live), --input2, --size/-s,
+--fps, --bpm, --param, --background (behind the picture in the window and in recordings; input
+layers the effect over the input), --realtime, --quiet/-q; and:
   --fast               draw as fast as the machine allows instead of at --fps (host time still
                        advances 1 / fps a frame)
   --script FILE        timed actions, one a line: "TICK ACTION [ARGUMENT]", TICK counting the
