@@ -126,6 +126,7 @@ private:
     std::string recordingPath_;
     int recorded_ = 0;
     int framesShown_ = 0;
+    double windowSeconds_ = 0.0;  // showing frames: the panel, the picture's upload, the swap
     int rateFrames_ = 0;
     double rateSince_ = 0.0;
     double rate_ = 0.0;
@@ -469,6 +470,7 @@ std::optional<Failure> Player::Run() {
         due = std::max(due + period, now);  // a late frame is not made up by rushing the next
         if (watcher_.Changed(now)) Reload();
         DrawFrame();
+        const double shown = SteadySeconds();
         window_->BeginFrame(step_->Result());
         HandleKeys();
         bool wantScreenshot = false;
@@ -481,6 +483,7 @@ std::optional<Failure> Player::Run() {
         if (wantScreenshot && !host::SavePng(screenshotPath, screenshot, &error))
             return Failure{kExitFailure, error};
         panel_.ReleaseEvents(*build_.instance);
+        windowSeconds_ += SteadySeconds() - shown;
         ++framesShown_;
         UpdateTitle(SteadySeconds());
     }
@@ -488,6 +491,9 @@ std::optional<Failure> Player::Run() {
     if (!options_.quiet) {
         std::fprintf(out_, "ffhost: played %d frames in %.1f s (%.1f frames/s)\n", framesShown_, seconds,
                      seconds > 0.0 ? framesShown_ / seconds : 0.0);
+        const StageSeconds& stages = step_->Stages();
+        std::fprintf(out_, "  stages: input %.1f s, plug-in %.1f s, read-back %.1f s, window %.1f s\n",
+                     stages.input, stages.plugin, stages.readBack, windowSeconds_);
     }
     return std::nullopt;
 }
