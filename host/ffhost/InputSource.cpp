@@ -119,16 +119,31 @@ public:
     std::string AudioCodec() const override { return info_.audioCodec; }
 
     bool Start(FrameSize size, std::string* error) override {
+        last_ = host::Picture::Blank(size.width, size.height);
+        lastIndex_ = -1;
         return reader_.Open(path_, info_, size.width, size.height, fps_, error);
     }
 
-    bool Read(int, double, host::Picture* picture, std::string*) override { return reader_.Read(picture); }
+    // The decoder only goes forwards: a frame asked again (a paused window) is the one kept, an
+    // earlier one decodes the clip again from its start, a later one skips what lies between.
+    bool Read(int index, double, host::Picture* picture, std::string* error) override {
+        if (index < lastIndex_) {
+            if (!Start({last_.width, last_.height}, error)) return false;
+        }
+        for (; lastIndex_ < index; ++lastIndex_) {
+            if (!reader_.Read(&last_)) return false;
+        }
+        picture->rgba.assign(last_.rgba.begin(), last_.rgba.end());
+        return true;
+    }
 
 private:
     std::string path_;
     VideoInfo info_;
     double fps_ = 0.0;  // the render's rate; 0 for the clip's own
     VideoReader reader_;
+    host::Picture last_;  // frame `lastIndex_`, as decoded
+    int lastIndex_ = -1;
 };
 
 // A camera delivers its newest picture at each frame and never ends; a frame drawn faster than

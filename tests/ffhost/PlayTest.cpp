@@ -165,6 +165,32 @@ TEST_F(Play, KeysPauseStepAndRestartTime) {
     EXPECT_EQ(FileBytes(Path("restarted.png")), FileBytes(Path("render/frame_00000.png")));
 }
 
+// A clip's decoder only runs forwards; pausing must not let the clip run on, and stepping back
+// must show the frame before.
+TEST_F(Play, PausingAndSteppingAClipShowRendersFrames) {
+    if (FindProgram("ffmpeg").empty() || FindProgram("ffprobe").empty()) GTEST_SKIP() << "needs ffmpeg";
+    std::string error;
+    auto ffmpeg =
+        ChildProcess::Start({"ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                             "testsrc=size=64x36:rate=25:duration=1", "-c:v", "libx264", Str("clip.mp4")},
+                            ChildProcess::Direction::ToChild, &error);
+    ASSERT_TRUE(ffmpeg) << error;
+    ASSERT_EQ(ffmpeg->Finish(), 0);
+    ASSERT_EQ(RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", Str("clip.mp4"), "--frames", "3", "-o",
+                         Str("render/")})
+                  .exitCode,
+              0);
+    // Frames drawn per window frame: 0, 1 (pause), 1, 1 (step back), 0 (step on), 1 (step on), 2.
+    const RunResult run = RunFfhost(
+        {"play", FFHOST_FIXTURE_EFFECT, "--fast", "-i", Str("clip.mp4"), "--script",
+         Script("1 key space\n3 save " + Str("paused.png") + "\n3 key left\n4 save " + Str("back.png") +
+                "\n4 key right\n5 key right\n6 save " + Str("on.png") + "\n6 quit\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(FileBytes(Path("paused.png")), FileBytes(Path("render/frame_00001.png")));
+    EXPECT_EQ(FileBytes(Path("back.png")), FileBytes(Path("render/frame_00000.png")));
+    EXPECT_EQ(FileBytes(Path("on.png")), FileBytes(Path("render/frame_00002.png")));
+}
+
 // The library is replaced while the window is open: first by a rebuild that draws at half the
 // gain, then by a build that cannot start. The parameter set before survives the rebuild; the
 // broken build is reported and the last good one keeps drawing.
