@@ -22,9 +22,9 @@ bool LiveReader::Open(const std::vector<std::string>& inputArguments, std::uint3
                                    "-pix_fmt", "rgba", "-"});
     ffmpeg_ = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error);
     if (!ffmpeg_) return false;
-    const std::size_t bytes = std::size_t(width) * height * 4;
-    incoming_.assign(bytes, 0);
-    newest_.assign(bytes, 0);
+    frameBytes_ = std::size_t(width) * height * 4;
+    incoming_.assign(frameBytes_, 0);
+    newest_.assign(frameBytes_, 0);
     received_ = taken_ = 0;
     stopped_ = false;
     pump_ = std::thread(&LiveReader::Pump, this);
@@ -33,7 +33,7 @@ bool LiveReader::Open(const std::vector<std::string>& inputArguments, std::uint3
 
 void LiveReader::Pump() {
     for (;;) {
-        const bool whole = ffmpeg_->Read(incoming_.data(), incoming_.size()) == incoming_.size();
+        const bool whole = ffmpeg_->Read(incoming_.data(), frameBytes_) == frameBytes_;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (whole) {
             std::swap(incoming_, newest_);
@@ -47,7 +47,7 @@ void LiveReader::Pump() {
 }
 
 bool LiveReader::Read(host::Picture* picture, double timeoutSeconds, std::string* error) {
-    if (!ffmpeg_ || picture->rgba.size() != newest_.size()) {
+    if (!ffmpeg_ || picture->rgba.size() != frameBytes_) {
         *error = "the live input is not open at this picture's size";
         return false;
     }

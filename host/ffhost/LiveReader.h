@@ -38,6 +38,7 @@ private:
     void Pump();
 
     std::unique_ptr<ChildProcess> ffmpeg_;
+    std::size_t frameBytes_ = 0;
     std::thread pump_;
     std::mutex mutex_;
     std::condition_variable arrived_;
