@@ -1,6 +1,16 @@
+// PNG and JPEG files through stb, with libdeflate compressing what stb's PNG writer filters where
+// the build has it.
 #include "PngFile.h"
 
 #include "Failure.h"
+
+#ifdef ORV_PNG_LIBDEFLATE
+namespace host {
+// Compresses one PNG's filtered rows into a zlib stream that stb's writer releases with free().
+unsigned char* DeflatePngRows(unsigned char* data, int length, int* compressedLength, int quality);
+}  // namespace host
+#define STBIW_ZLIB_COMPRESS host::DeflatePngRows
+#endif
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -13,8 +23,13 @@
 #include <stb/stb_image_write.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#ifdef ORV_PNG_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace host {
 namespace {
@@ -27,9 +42,21 @@ std::string DecoderReason() {
     return reason ? reason : "unknown decoder failure";
 }
 
-// The encoder tries five row filters by default; Paeth alone made the smallest files on rendered
-// frames and on footage and wrote them 20 to 45 % faster (1280x720). Set before any thread runs.
-[[maybe_unused]] const bool kPaethChosen = (stbi_write_force_png_filter = 4, true);
+#ifdef ORV_PNG_LIBDEFLATE
+// stb's own compressor took about 120 ms for a 1280x720 frame, as long as the plug-in's frame.
+// libdeflate at level 1 with the Sub filter alone took 13 to 16 ms for a rendered frame and 29 ms
+// for a photograph (with Paeth: 19 and 42 ms; at level 3: 12 and 47 ms), and made the smallest
+// files of the five filters on the photograph (1.6 MB against 1.7 MB for Paeth), within 5 % on
+// rendered frames (198 KB).
+constexpr int kDeflateLevel = 1;
+constexpr int kRowFilter = 1;  // Sub
+#else
+// stb's own compressor: of the five row filters, Paeth alone made the smallest files on rendered
+// frames and on footage and wrote them 20 to 45 % faster (1280x720).
+constexpr int kRowFilter = 4;  // Paeth
+#endif
+// Set before any thread runs.
+[[maybe_unused]] const bool kRowFilterChosen = (stbi_write_force_png_filter = kRowFilter, true);
 
 struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
@@ -45,6 +72,29 @@ void CopyFlipped(const std::uint8_t* source, std::uint32_t width, std::uint32_t 
 }
 
 }  // namespace
+
+#ifdef ORV_PNG_LIBDEFLATE
+unsigned char* DeflatePngRows(unsigned char* data, int length, int* compressedLength, int /*quality*/) {
+    struct CompressorFree {
+        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+    };
+    // One compressor for each thread that writes PNGs, made on its first picture.
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor || !data || length < 0 || !compressedLength) return nullptr;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), std::size_t(length));
+    auto* compressed = static_cast<unsigned char*>(std::malloc(bound));
+    if (!compressed) return nullptr;
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor.get(), data, std::size_t(length), compressed, bound);
+    if (size == 0) {
+        std::free(compressed);
+        return nullptr;
+    }
+    *compressedLength = int(size);
+    return compressed;
+}
+#endif
 
 bool LoadPicture(const std::string& path, Picture* picture, std::string* error) {
     if (!picture) return Fail(error, "no picture to load '" + path + "' into");

@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libglew-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgl-dev
-  libgtest-dev libstb-dev glslang-tools clang-format
+  libgtest-dev libstb-dev libdeflate-dev glslang-tools clang-format
   clang-14 libclang-rt-14-dev ccache
   libglfw3-dev libimgui-dev xvfb xauth
 )
