@@ -83,9 +83,9 @@ output:
                        .mov, .webm), #RRGGBB or R,G,B; or input: the input picture under the
                        effect, on every output
   -c:v, --codec C      video codec (default H.264; ProRes 4444 or VP9 with alpha)
-  -crf, --crf Q        video quality, 0 best (default 18)
+  -crf, --crf Q        video quality, 0 best (default 15 for H.264, else 18)
   -pix_fmt, --pix-fmt F  pixel format (default yuv444p; yuv420p for browsers and phones)
-  -preset, --preset P  encoder preset, such as slow
+  -preset, --preset P  encoder preset, such as slow (H.264's default veryfast)
   -an, --no-audio      leave the input's sound out (kept by default: copied, or encoded
                        where the container does not take it)
   --overwrite, -y      replace outputs that exist; a frame folder or pattern loses its old frames

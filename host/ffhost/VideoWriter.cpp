@@ -64,10 +64,15 @@ std::vector<std::string> CodecOptions(const VideoJob& job) {
     if (codec == "prores_ks" && job.alpha) options.insert(options.end(), {"-profile:v", "4444"});
     const bool takesCrf = codec == "libx264" || codec == "libx265" || codec == "libvpx-vp9";
     if (job.encoding.crf || takesCrf) {
-        options.insert(options.end(), {"-crf", FormatNumber(job.encoding.crf.value_or(kDefaultCrf))});
+        const double defaultCrf = codec == "libx264" ? kDefaultX264Crf : kDefaultCrf;
+        options.insert(options.end(), {"-crf", FormatNumber(job.encoding.crf.value_or(defaultCrf))});
     }
     if (codec == "libvpx-vp9") options.insert(options.end(), {"-b:v", "0"});
-    if (!job.encoding.preset.empty()) options.insert(options.end(), {"-preset", job.encoding.preset});
+    if (!job.encoding.preset.empty()) {
+        options.insert(options.end(), {"-preset", job.encoding.preset});
+    } else if (codec == "libx264") {
+        options.insert(options.end(), {"-preset", kDefaultX264Preset});
+    }
     const std::string pixelFormat = PixelFormatOf(job);
     if (!pixelFormat.empty()) options.insert(options.end(), {"-pix_fmt", pixelFormat});
     return options;

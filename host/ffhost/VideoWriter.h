@@ -17,9 +17,16 @@
 
 namespace ffhost {
 
-// The default quality of H.264 and VP9 output: with 4:4:4 chroma it keeps the demo's strands at
-// 37 dB PSNR or better against the PNG frames.
+// The default quality of H.265 and VP9 output.
 constexpr double kDefaultCrf = 18.0;
+
+// H.264's defaults, where the user names no preset or quality. x264 runs beside the plug-in on
+// the same cores, so its time slows the render: at 1280x720 on the demo "medium" took 22 ms of
+// CPU a frame beyond converting the pixels, "veryfast" 9 ms. "veryfast" at CRF 15 keeps what
+// "medium" at CRF 18 kept (320x180 over the checkerboard: 37.8 dB mean, 36.6 dB worst against
+// the PNG frames, where "veryfast" at 18 falls to 34.6 dB), for a file 20 % larger.
+constexpr double kDefaultX264Crf = 15.0;
+constexpr const char* kDefaultX264Preset = "veryfast";
 
 // Everything that decides the encoder's command line.
 struct VideoJob {

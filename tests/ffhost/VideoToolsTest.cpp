@@ -62,7 +62,10 @@ TEST(VideoTools, EncoderGetsRawRgbFlippedAndEvenSidedYuvWhereNeeded) {
     EXPECT_TRUE(Has(mp4, "321x181"));
     EXPECT_EQ(After(mp4, "-r"), "30000/1001");  // exactly, not a decimal ffmpeg turns into 979001/32666
     EXPECT_EQ(After(mp4, "-c:v"), "libx264");
-    EXPECT_EQ(After(mp4, "-crf"), "18");
+    // A fast preset, since the encoder shares the cores with the plug-in, at a quality that keeps
+    // the strands as x264's default preset did at CRF 18.
+    EXPECT_EQ(After(mp4, "-crf"), "15");
+    EXPECT_EQ(After(mp4, "-preset"), "veryfast");
     EXPECT_EQ(After(mp4, "-pix_fmt"), "yuv444p");  // thin saturated strands keep their colour
     // RGB to YUV by the BT.709 matrix, and the file tagged so; 4:4:4 takes odd sides.
     EXPECT_EQ(After(mp4, "-vf"), "vflip,scale=out_color_matrix=bt709:out_range=tv");
@@ -80,6 +83,7 @@ TEST(VideoTools, EncoderGetsRawRgbFlippedAndEvenSidedYuvWhereNeeded) {
     const auto mov = VideoEncoderCommand("ffmpeg", {"o.MOV", {65, 37}, 30, true, {}, {}});
     EXPECT_TRUE(Has(mov, "rgba"));
     EXPECT_EQ(After(mov, "-c:v"), "prores_ks");
+    EXPECT_FALSE(Has(mov, "-preset"));  // x264's preset names mean nothing to ProRes
     EXPECT_EQ(After(mov, "-pix_fmt"), "yuva444p10le");
     const VideoJob webm{"o.webm", {65, 37}, 30, true, {}, {}};
     EXPECT_EQ(After(VideoEncoderCommand("ffmpeg", webm), "-pix_fmt"), "yuva420p");
