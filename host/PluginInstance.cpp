@@ -284,6 +284,12 @@ bool PluginInstance::ProcessTextures(const InputTexture* const* inputs, std::uin
     return Fail(error, std::string(FunctionCodeName(ff::ProcessOpenGL)) + " failed");
 }
 
+bool PluginInstance::FinishDrawing(std::string* error) {
+    if (!MakeCurrent(error)) return false;
+    glFinish();
+    return true;
+}
+
 bool PluginInstance::ReadOutput(Picture* picture, std::string* error) {
     if (!MakeCurrent(error)) return false;
     return ReadOutputRGBA8(output_, picture, error);

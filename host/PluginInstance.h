@@ -103,6 +103,9 @@ public:
     bool ProcessTexture(const InputTexture* input, const FrameTiming& timing, std::string* error);
 
     const OutputTarget& Output() const { return output_; }
+    // Waits until the driver has drawn everything the plug-in asked for, so that what comes after
+    // (a read-back) is timed on its own; a software driver draws on its own threads meanwhile.
+    bool FinishDrawing(std::string* error);
     bool ReadOutput(Picture* picture, std::string* error);
     bool ReadOutputFloats(std::vector<float>* rgba, std::string* error);
 

@@ -120,7 +120,9 @@ bool LoadPicture(const std::string& path, Picture* picture, std::string* error) 
 bool SavePng(const std::string& path, const Picture& picture, std::string* error) {
     if (path.empty()) return Fail(error, "cannot write a PNG to an empty path");
     if (!CheckPicture(picture, kMaxSide, error)) return false;
-    std::vector<std::uint8_t> straight(picture.rgba.size());
+    // Each thread that writes frames keeps its buffer, so frames of one size allocate it once.
+    thread_local std::vector<std::uint8_t> straight;
+    straight.resize(picture.rgba.size());
     CopyFlipped(picture.rgba.data(), picture.width, picture.height, straight.data());
     UnpremultiplyPixels(straight.data(), std::size_t(picture.width) * picture.height);
     errno = 0;

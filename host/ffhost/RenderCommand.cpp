@@ -305,10 +305,9 @@ std::optional<Failure> Renderer::OpenOutputs() {
         if (!input_->AudioCodec().empty()) settings.audio = {options_.input.path, input_->AudioCodec()};
         output_ = OpenOutput(*options_.output, settings, &createdFolder, &error);
         if (!output_) return Failure{kExitFailure, error};
-        // ffmpeg encodes in a process of its own, so feeding it from a thread overlaps the two.
-        // PNG encoding stays here: beside llvmpipe on two cores it slowed the plug-in more than
-        // it saved (1280x720: 15.0 and 19.2 s against 13.8 and 15.5 s for 20 frames).
-        if (options_.output->kind == OutputKind::Video)
+        // Encoding on a thread of its own (ffmpeg's pipe, or a PNG per frame) overlaps the plug-in
+        // drawing the next frame; the last frame alone is only kept until the end.
+        if (options_.output->kind != OutputKind::PngFile)
             queue_ = std::make_unique<OutputQueue>(output_.get(), plan_.size);
         if (!createdFolder.empty()) {
             Say("created the folder '" + createdFolder + "'");
