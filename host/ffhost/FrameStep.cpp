@@ -41,7 +41,8 @@ FrameOutcome FrameStep::Draw(InputSource& input, InputSource* secondInput, host:
     const host::Picture* pictures[2] = {&picture_, &secondPicture_};
     const std::size_t inputs = secondInput != nullptr ? 2 : 1;
     // The plug-in's stage lasts until its frame is drawn, not only until its call returns.
-    const bool drawn = instance.ProcessFrames(pictures, inputs, timing, error) && instance.FinishDrawing(error);
+    const bool drawn =
+        instance.ProcessFrames(pictures, inputs, timing, error) && instance.FinishDrawing(error);
     const double processed = SteadySeconds();
     stages_.plugin += processed - read;
     if (!drawn || !instance.ReadOutput(&result_, error)) {
