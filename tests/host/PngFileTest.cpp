@@ -2,11 +2,13 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "PngFile.h"
 
@@ -67,9 +69,9 @@ TEST(AlphaConversion, EveryValidPremultipliedPixelSurvivesAStraightRoundTrip) {
     }
 }
 
-TEST_F(PngFileTest, SavedAndLoadedPictureIsIdentical) {
-    host::Picture picture = host::Picture::Blank(37, 23);
-    std::uint32_t seed = 12345;
+// Valid premultiplied pixels of every kind, in no order the row filters can predict.
+host::Picture NoisyPicture(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    host::Picture picture = host::Picture::Blank(width, height);
     for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
         seed = seed * 1664525u + 1013904223u;
         const std::uint8_t alpha = std::uint8_t(seed >> 24);
@@ -77,13 +79,40 @@ TEST_F(PngFileTest, SavedAndLoadedPictureIsIdentical) {
             picture.rgba[i + c] = std::uint8_t(alpha ? (seed >> (8 * c)) % (alpha + 1u) : 0);
         picture.rgba[i + 3] = alpha;
     }
+    return picture;
+}
+
+void ExpectRoundTrip(const std::string& path, const host::Picture& picture) {
     std::string error;
-    ASSERT_TRUE(host::SavePng(PathOf("round.png"), picture, &error)) << error;
+    ASSERT_TRUE(host::SavePng(path, picture, &error)) << error;
     host::Picture loaded;
-    ASSERT_TRUE(host::LoadPicture(PathOf("round.png"), &loaded, &error)) << error;
+    ASSERT_TRUE(host::LoadPicture(path, &loaded, &error)) << error;
     EXPECT_EQ(loaded.width, picture.width);
     EXPECT_EQ(loaded.height, picture.height);
-    EXPECT_EQ(loaded.rgba, picture.rgba);
+    EXPECT_EQ(loaded.rgba, picture.rgba) << path;
+}
+
+TEST_F(PngFileTest, SavedAndLoadedPictureIsIdentical) {
+    ExpectRoundTrip(PathOf("round.png"), NoisyPicture(37, 23, 12345));
+}
+
+// The writer keeps its buffers from one picture to the next, one set per thread: a smaller
+// picture after a larger one, and pictures written on another thread, still come back whole.
+TEST_F(PngFileTest, PicturesOfChangingSizesAndThreadsComeBackAsWritten) {
+    const struct {
+        std::uint32_t width, height;
+    } sizes[] = {{640, 360}, {37, 23}, {1, 1}, {3, 700}, {640, 360}};
+    std::uint32_t seed = 1;
+    for (const auto& size : sizes) {
+        ExpectRoundTrip(PathOf("size.png"), NoisyPicture(size.width, size.height, ++seed));
+    }
+    // Flat colour compresses to almost nothing, unlike the noise.
+    host::Picture flat = host::Picture::Blank(320, 180);
+    std::fill(flat.rgba.begin(), flat.rgba.end(), std::uint8_t(200));
+    ExpectRoundTrip(PathOf("flat.png"), flat);
+    std::thread other([&] { ExpectRoundTrip(PathOf("thread.png"), NoisyPicture(200, 100, 99)); });
+    ExpectRoundTrip(PathOf("main.png"), NoisyPicture(100, 200, 98));
+    other.join();
 }
 
 TEST_F(PngFileTest, FileHoldsStraightAlphaWithTheTopRowFirst) {
