@@ -180,9 +180,11 @@ void FramePipeline::RunStabSection() {
         height = std::min(height, values_.renderSize.height);
     }
     if (!EnsureStabiliser(width, height)) return;
+    const bool resample = width != values_.pictureWidth || height != values_.pictureHeight;
+    if (resample && !context_.programs.ResamplingStabiliserReady()) return;
     const bool reveal = revealActive && EnsureReveal();
     const GLuint previousStabilised = state_.stabiliser.current().texture;
-    RunInputStabiliser();
+    RunInputStabiliser(resample ? context_.programs.resamplingStabiliser : context_.programs.inputStabiliser);
     if (reveal) RunRevealHistory(previousStabilised);
 }
 
@@ -214,9 +216,9 @@ bool FramePipeline::EnsureReveal() {
     return true;
 }
 
-void FramePipeline::RunInputStabiliser() {
+void FramePipeline::RunInputStabiliser(ffglex::FFGLShader& program) {
     TargetPair& pair = state_.stabiliser;
-    DrawPass(context_.quad, pair.other(), context_.programs.inputStabiliser,
+    DrawPass(context_.quad, pair.other(), program,
              {{"inputTexture", values_.hostTexture}, {"prevTex", pair.current().texture}},
              [&](ffglex::FFGLShader& p) {
                  p.Set("maxUV", values_.maxU, values_.maxV);

@@ -31,7 +31,8 @@ private:
     bool EnsureFieldGrid(Size size);
     bool EnsureStabiliser(int width, int height);
     bool EnsureReveal();
-    void RunInputStabiliser();
+    // `program` is the input stabiliser built for the copy's size: the picture's own or smaller.
+    void RunInputStabiliser(ffglex::FFGLShader& program);
     void RunRevealHistory(GLuint previousStabilised);
     void RunMaskAndBlur();
     void RunFieldStabiliser();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FieldShaders.h"
+#include "ShaderParts.h"
 
 namespace orv::fx {
 namespace {
@@ -24,15 +25,28 @@ bool FrameworkPrograms::PersonBlocksReady() {
     return CompileOnFirstNeed(personBlocks, personBlocksFailed, glsl::person_blocks_frag);
 }
 
+bool FrameworkPrograms::ResamplingStabiliserReady() {
+    // The text is joined only for the compile: frames that find the program ready allocate nothing.
+    if (resamplingStabiliser.IsReady()) return true;
+    return CompileOnFirstNeed(resamplingStabiliser, resamplingStabiliserFailed, ResamplingStabiliserText());
+}
+
+std::string ResamplingStabiliserText() {
+    const VersionedFile split = SplitVersionLine("input_stab_frag.glsl", glsl::input_stab_frag);
+    return JoinVersionedParts(split.versionLine,
+                              {{"input_stab_defines", "#define RESAMPLE_INPUT\n"}, split.body});
+}
+
 void FrameworkPrograms::ReleaseAll() {
     for (ffglex::FFGLShader* program :
          {&mask, &blur, &motion, &state, &pre, &copy, &physicsGradient, &physics, &inputStabiliser,
-          &fieldStabiliser, &inertia, &reveal, &blit, &personBlocks}) {
+          &resamplingStabiliser, &fieldStabiliser, &inertia, &reveal, &blit, &personBlocks}) {
         program->FreeGLResources();
     }
     revealFailed = false;
     blitFailed = false;
     personBlocksFailed = false;
+    resamplingStabiliserFailed = false;
 }
 
 }  // namespace orv::fx

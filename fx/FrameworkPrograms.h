@@ -1,8 +1,9 @@
 // The framework's own GL programs of one instance. The analysis programs and the memory-pass
-// programs are compiled at GL initialisation; reveal history, blit and person-block marking on
-// first need.
+// programs are compiled at GL initialisation; reveal history, blit, person-block marking and the
+// input stabiliser that resamples on first need.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "ffglex/FFGLShader.h"
@@ -19,6 +20,7 @@ struct FrameworkPrograms {
     ffglex::FFGLShader physicsGradient;
     ffglex::FFGLShader physics;
     ffglex::FFGLShader inputStabiliser;
+    ffglex::FFGLShader resamplingStabiliser;
     ffglex::FFGLShader fieldStabiliser;
     ffglex::FFGLShader inertia;
     ffglex::FFGLShader reveal;
@@ -28,6 +30,7 @@ struct FrameworkPrograms {
     bool revealFailed = false;
     bool blitFailed = false;
     bool personBlocksFailed = false;
+    bool resamplingStabiliserFailed = false;
 
     // True when the reveal history program is usable, compiling it on first need.
     bool RevealReady();
@@ -35,7 +38,13 @@ struct FrameworkPrograms {
     bool BlitReady();
     // True when the person-block marking program is usable, compiling it on first need.
     bool PersonBlocksReady();
+    // True when the input stabiliser for a copy smaller than the picture is usable, compiling it on
+    // first need.
+    bool ResamplingStabiliserReady();
     void ReleaseAll();
 };
+
+// The input stabiliser's text for a copy smaller than the picture.
+std::string ResamplingStabiliserText();
 
 }  // namespace orv::fx

@@ -6,6 +6,7 @@
 #include "DebrisState.h"
 #include "FieldShaders.h"
 #include "Flow.h"
+#include "FrameworkPrograms.h"
 #include "ffglqs/Effect.h"
 
 namespace orv::glslcheck {
@@ -67,6 +68,7 @@ std::vector<ProgramText> PluginProgramTexts() {
     AddEffectTexts(flow, "flow", texts);
     for (const StandaloneText& framework : kFrameworkTexts)
         texts.push_back({framework.fileName, std::string(framework.text)});
+    texts.push_back({"input_stab_resampling.frag", fx::ResamplingStabiliserText()});
     AddDebrisTexts(flow.GetConfig().debrisShaders, texts);
     return texts;
 }
