@@ -1,6 +1,7 @@
 // Every internal program links with the shared vertex program, records exactly the uniform names
 // the frame pipeline sets and writes the attachments it draws into; a name no program text
 // declares stops a debug build; copy and blit sample where they should.
+#include "FrameworkPrograms.h"
 #include "PassTest.h"
 #include "ffglex/FFGLShader.h"
 
@@ -16,6 +17,7 @@ struct ProgramInterface {
 };
 
 const std::vector<ProgramInterface>& Interfaces() {
+    static const std::string resamplingStabiliser = orv::fx::ResamplingStabiliserText();
     static const std::vector<ProgramInterface> interfaces = {
         {"copy", orv::glsl::copy_frag, {"inputTexture", "maxUV"}},
         {"blit", orv::glsl::blit_frag, {"src"}},
@@ -23,6 +25,11 @@ const std::vector<ProgramInterface>& Interfaces() {
         {"blur", orv::glsl::blur_frag, {"dir", "passIndex", "src"}},
         {"input stabiliser",
          orv::glsl::input_stab_frag,
+         {"amin", "inputTexture", "prevTex", "warm"},
+         {"fragColor"},
+         false},
+        {"resampling input stabiliser",
+         resamplingStabiliser,
          {"amin", "inputTexture", "maxUV", "prevTex", "warm"}},
         {"field stabiliser", orv::glsl::field_stab_frag, {"amin", "curTex", "prevTex", "warm"}},
         {"motion",

@@ -1,4 +1,9 @@
-// Input and field stabilisers: one frame from a given previous and current texel.
+// Input and field stabilisers: one frame from a given previous and current texel; the input
+// stabiliser's two builds agree wherever the copy has the picture's size.
+#include <cstdint>
+#include <random>
+
+#include "FrameworkPrograms.h"
 #include "PassTest.h"
 
 namespace passtest {
@@ -68,6 +73,54 @@ TEST_F(StabiliserPassTest, InputStabiliserSmoothsAlphaAndKeepsColour) {
     for (const StabiliserCase& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectColourNear(Stabilise(orv::glsl::input_stab_frag, "inputTexture", c), c.expected, 1e-5f);
+    }
+}
+
+std::vector<std::uint8_t> RandomRGBA8(int width, int height, std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (std::uint8_t& value : rgba) value = static_cast<std::uint8_t>(byte(random));
+    return rgba;
+}
+
+// The picture's own texel, fetched, must be what the filtered read at the pixel's centre gives, or
+// the picture would change with the host's size. Odd sizes, and a picture in the corner of a
+// larger allocation as hosts send, where the filtered read goes through maxUV.
+TEST_F(StabiliserPassTest, InputStabiliserFetchesWhatTheFilteredReadGivesAtEverySize) {
+    struct SizeCase {
+        int width;
+        int height;
+        int padX;
+        int padY;
+    };
+    const SizeCase cases[] = {{1920, 1080, 0, 0}, {1279, 719, 0, 0},  {333, 177, 0, 0},
+                              {7, 5, 0, 0},       {640, 360, 64, 24}, {1001, 777, 23, 9}};
+    const GLuint fetching = Program(orv::glsl::input_stab_frag);
+    const GLuint filtering = Program(orv::fx::ResamplingStabiliserText());
+    std::mt19937 random(21);
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " padded " +
+                     std::to_string(c.padX) + "," + std::to_string(c.padY));
+        const int allocatedWidth = c.width + c.padX;
+        const int allocatedHeight = c.height + c.padY;
+        const auto input = gl().UploadRGBA8(allocatedWidth, allocatedHeight,
+                                            RandomRGBA8(allocatedWidth, allocatedHeight, random));
+        const auto previous = gl().UploadRGBA8(c.width, c.height, RandomRGBA8(c.width, c.height, random));
+        const std::vector<testgl::Sampler> samplers = {{"inputTexture", input.name},
+                                                       {"prevTex", previous.name}};
+        const std::vector<testgl::Uniform> uniforms = {{"amin", {0.28f}}, {"warm", {1.0f}}};
+        std::vector<testgl::Uniform> withMaxUV = uniforms;
+        withMaxUV.push_back({"maxUV",
+                             {static_cast<float>(c.width) / static_cast<float>(allocatedWidth),
+                              static_cast<float>(c.height) / static_cast<float>(allocatedHeight)}});
+        const testgl::FloatImage fetched = Run(fetching, c.width, c.height, uniforms, samplers);
+        const testgl::FloatImage filtered = Run(filtering, c.width, c.height, withMaxUV, samplers);
+        ASSERT_EQ(fetched.rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4);
+        ASSERT_EQ(filtered.rgba.size(), fetched.rgba.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < fetched.rgba.size(); ++i)
+            differing += fetched.rgba[i] != filtered.rgba[i];
+        EXPECT_EQ(differing, 0u);
     }
 }
 
