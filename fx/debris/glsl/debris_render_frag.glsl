@@ -36,16 +36,19 @@ uniform int mShape;
 // chain it cannot rule out when compiling, so one program for all shapes would pay for all nine.
 // Only the fixed shape's branch survives; its test of mShape stays, so that the branch's values
 // meet the code after it just as they do in the program for all shapes, and round the same.
-// Glowing shapes (5, 6) and the sphere (3) are never lit like flat objects, so their programs
-// leave that code out.
+// Glowing shapes (5, 6), gas (4, which glows at least by half in every material) and the sphere
+// (3) are never lit like flat objects, so their programs leave that code out: llvmpipe would run
+// it for every piece at every pixel, lit or not.
 #ifdef DEBRIS_SHAPE
 #define SHAPE_IS(n) (DEBRIS_SHAPE == n && mShape == n)
 #define SHAPE_IS_OTHER (DEBRIS_SHAPE < 0 || DEBRIS_SHAPE > 7)
-#define SHAPE_MAY_BE_LIT (DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 5 && DEBRIS_SHAPE != 6)
+#define SHAPE_MAY_BE_LIT (DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 4 && DEBRIS_SHAPE != 5 && DEBRIS_SHAPE != 6)
+#define SHAPE_READS_ROOM (SHAPE_MAY_BE_LIT || DEBRIS_SHAPE == 3)
 #else
 #define SHAPE_IS(n) (mShape == n)
 #define SHAPE_IS_OTHER true
-#define SHAPE_MAY_BE_LIT true
+#define SHAPE_MAY_BE_LIT (1 == 1)
+#define SHAPE_READS_ROOM (1 == 1)
 #endif
 
 in vec2 uv;
@@ -77,17 +80,18 @@ float floorShadow = 0.0;
 vec3 glowF = vec3(0.0);
 vec3 glowB = vec3(0.0);
 
-// The room light around the pixel, the same for every piece: fetched once, when first needed.
-bool envReady = false;
+// The room light around the pixel and the floor's light below it, the same for every piece: read
+// once per pixel before the walk, since llvmpipe would run a read guarded inside the walk anew
+// for every piece.
 vec3 envLight = vec3(0.0);
-vec3 env() {
-    if (!envReady) {
-        vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                    texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-        envLight = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-        envReady = true;
-    }
-    return envLight;
+vec3 floorLight = vec3(0.0);
+void readRoom() {
+    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+    envLight = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+#if SHAPE_MAY_BE_LIT
+    floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), envLight) * 0.25;
+#endif
 }
 
 vec4 atlasAt(vec2 tile, vec2 cellUV) { return texture(atlasTex, (tile + cellUV) / kCells); }
@@ -210,7 +214,7 @@ void drawPiece(int i) {
         vec3 body = unpm(centre, vec3(0.6));
         vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - dot(q, q) * 0.81, 0.0)));
         float fr = pow(1.0 - nd.z, 3.0);
-        vec3 col = mix(body * 1.05 + 0.08, env() + body * 0.6 + 0.25, fr);
+        vec3 col = mix(body * 1.05 + 0.08, envLight + body * 0.6 + 0.25, fr);
         col += vec3(1.0) * pow(max(dot(reflect(-Lk, nd), vec3(0.0, 0.0, 1.0)), 0.0), 50.0) * 1.6;
         c = vec4(col, 0.85 + 0.15 * fr);
     } else if (SHAPE_IS(4)) {
@@ -262,8 +266,8 @@ void drawPiece(int i) {
     if (SHAPE_MAY_BE_LIT && emissive < 0.5 && mShape != 3) {
         vec3 alb = unpm(c, vec3(0.5));
         float nearFloor = exp(-max(pos.y - 0.03, 0.0) * 10.0);
-        vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env()) * 0.25 * nearFloor;
-        vec3 col = alb * (0.34 + 0.8 * dif) * backside + env() * alb * 0.45 + floorBounce * alb;
+        vec3 floorBounce = floorLight * nearFloor;
+        vec3 col = alb * (0.34 + 0.8 * dif) * backside + envLight * alb * 0.45 + floorBounce * alb;
         col = mix(col, col * 0.55, thick);
         if (mShape == 1 || mShape == 8)
             col += vec3(1.0) * pow(max(dot(reflect(-Lk, nrm), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;
@@ -326,6 +330,9 @@ void main() {
     vec4 f = texture(fxTex, uv);
 #ifndef DEBRIS_NO_PIECES
     P = vec2(uv.x * aspect, uv.y);
+#if SHAPE_READS_ROOM
+    readRoom();
+#endif
 
     ivec2 tileCount = textureSize(tileTex, 0) / ivec2(2, 1);
     ivec2 tile = clamp(ivec2(floor(uv * viewSize)) / int(tileSize), ivec2(0), tileCount - 1);
