@@ -44,11 +44,19 @@ uniform int mShape;
 #define SHAPE_IS_OTHER (DEBRIS_SHAPE < 0 || DEBRIS_SHAPE > 7)
 #define SHAPE_MAY_BE_LIT (DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 4 && DEBRIS_SHAPE != 5 && DEBRIS_SHAPE != 6)
 #define SHAPE_READS_ROOM (SHAPE_MAY_BE_LIT || DEBRIS_SHAPE == 3)
+// Only leaves (2) flutter; every other material's flutter is 0, which adds nothing.
+#define SHAPE_FLUTTERS (DEBRIS_SHAPE == 2)
+// The sphere (3) and the streak (6) stretch themselves; only the pixel (8) snaps to a grid.
+#define SHAPE_SQUEEZES (DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 6)
+#define SHAPE_SNAPS (DEBRIS_SHAPE == 8)
 #else
 #define SHAPE_IS(n) (mShape == n)
 #define SHAPE_IS_OTHER true
 #define SHAPE_MAY_BE_LIT (1 == 1)
 #define SHAPE_READS_ROOM (1 == 1)
+#define SHAPE_FLUTTERS (1 == 1)
+#define SHAPE_SQUEEZES (1 == 1)
+#define SHAPE_SNAPS (1 == 1)
 #endif
 
 in vec2 uv;
@@ -144,22 +152,35 @@ void drawPiece(int i) {
     float endB = 1.0 - smoothstep(0.0, 0.5, life);  // rises over the last half of the life
     float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
 
+#if SHAPE_FLUTTERS
     vec2 fl = vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph), 0.0) * persp;
     vec2 dp = dp0 - fl;
+#else
+    vec2 dp = dp0;
+#endif
 
     // One frame of shutter: the piece is squeezed, hence drawn longer, along its travel.
     float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
+#if SHAPE_SQUEEZES
     if (!(spd <= 1e-4 || mShape == 3 || mShape == 6)) {
         vec2 e = vP / spd;
         dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
     }
+#endif
+#if SHAPE_SNAPS
     if (mQuant > 0.5) {
         float q = max(sz, 0.004);
         dp = P - (floor(cp / q) + 0.5) * q;
     }
+#endif
 
+#if SHAPE_FLUTTERS
     float ang = s1.b + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
     float tilt = s3.b + (mFlutW > 0.0 ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
+#else
+    float ang = s1.b;
+    float tilt = s3.b;
+#endif
     float ct = cos(tilt);
     float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);  // leaves glide mostly face-on
     float ca = cos(ang);
