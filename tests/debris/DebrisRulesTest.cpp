@@ -64,6 +64,26 @@ TEST(DebrisMaterial, EveryRowHasItsOwnShapeProgramAndUsableRanges) {
     }
 }
 
+// Each shape's render program leaves out the terms its materials never use: flutter outside
+// leaves (shape 2), the grid snap outside the pixel (shape 8), and the flat-object lighting of gas
+// (shape 4), which is lit only below half glow. A row that broke one of these would draw wrong.
+TEST(DebrisMaterial, NoRowUsesWhatItsShapeProgramLeavesOut) {
+    for (int row = 0; row < debris::kMaterialCount; ++row) {
+        SCOPED_TRACE(row);
+        const debris::Material& m = debris::kMaterials[row];
+        if (m.mShape != 2) {
+            EXPECT_EQ(m.mFlutA, 0.0f);
+            EXPECT_EQ(m.mFlutW, 0.0f);
+        }
+        if (m.mShape != 8) {
+            EXPECT_LE(m.mQuant, 0.5f);
+        }
+        if (m.mShape == 4) {
+            EXPECT_GE(m.mAdditive, 0.5f);
+        }
+    }
+}
+
 TEST(DebrisClock, SeedRepeatsAfter9973FramesAndTheClockWrapsAt4096Seconds) {
     EXPECT_FLOAT_EQ(debris::SeedForFrame(1), 1.61803f);
     EXPECT_EQ(debris::SeedForFrame(9973), 1.0f);
