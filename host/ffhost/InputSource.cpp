@@ -218,8 +218,8 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
     return nullptr;
 }
 
-std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& spec, std::string* error) {
-    return OpenInput(spec.value_or(InputSpec{}), error);
+std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& input, std::string* error) {
+    return OpenInput(input.value_or(InputSpec{}), error);
 }
 
 std::string DescribeInput(const InputSpec& source, const InputSource& input) {

@@ -51,8 +51,8 @@ public:
 // reason, when it cannot be read.
 std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error);
 
-// A mixer's second input: `spec` (--input2), or the demo when it is not given.
-std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& spec, std::string* error);
+// A mixer's second input: `input` (--input2), or the demo when it is not given.
+std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& input, std::string* error);
 
 // "clip.mp4: 1280x720, 17 frames, 30 fps, opaque", for the line that starts a render.
 std::string DescribeInput(const InputSpec& source, const InputSource& input);
