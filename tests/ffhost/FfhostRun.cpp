@@ -26,6 +26,12 @@ RunResult RunFfhost(const std::vector<std::string>& args, bool withErrors) {
     return result;
 }
 
+std::string KindFixture(const std::string& kind) {
+    std::string path = FFHOST_KIND_FIXTURE_PATTERN;
+    path.replace(path.find('@'), 1, kind);
+    return path;
+}
+
 std::string PluginPath() { return ORV_PLUGIN_PATH; }
 
 host::Picture ReadPng(const std::filesystem::path& path) {

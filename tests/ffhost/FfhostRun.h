@@ -22,6 +22,9 @@ RunResult RunFfhost(const std::vector<std::string>& args, bool withErrors = true
 // The plug-in the end-to-end tests drive.
 std::string PluginPath();
 
+// One of the host library's small plug-ins of other kinds ("mixer", "source", ...).
+std::string KindFixture(const std::string& kind);
+
 // A picture read back from a PNG written by ffhost; fails the test when it cannot be read.
 host::Picture ReadPng(const std::filesystem::path& path);
 

@@ -39,12 +39,6 @@ protected:
     }
 };
 
-std::string KindFixture(const std::string& kind) {
-    std::string path = FFHOST_KIND_FIXTURE_PATTERN;
-    path.replace(path.find('@'), 1, kind);
-    return path;
-}
-
 // The fixture draws its input times Gain (and times the build's own scale), clamped.
 std::uint8_t Scaled(std::uint8_t value, double gain) {
     return static_cast<std::uint8_t>(std::min(255.0, std::round(value * gain)));

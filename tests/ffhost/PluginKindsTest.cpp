@@ -12,12 +12,6 @@ namespace fs = std::filesystem;
 namespace ffhost {
 namespace {
 
-std::string KindFixture(const std::string& kind) {
-    std::string path = FFHOST_KIND_FIXTURE_PATTERN;
-    path.replace(path.find('@'), 1, kind);
-    return path;
-}
-
 // One colour, opaque, written as a PNG for --input.
 void WriteColour(const fs::path& path, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     host::Picture picture = host::Picture::Blank(16, 8);
