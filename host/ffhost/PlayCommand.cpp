@@ -90,6 +90,8 @@ private:
     void ToggleRecording();
     void ToggleSections();
     void Report(const std::string& message);
+    // The plug-in's context, for GL calls of ffhost's own; the window draws in its own.
+    bool MakeHeadlessCurrent();
     void UpdateTitle(double now);
 
     const RenderOptions& options_;
@@ -135,9 +137,15 @@ private:
 Player::~Player() {
     std::string ignored;
     if (recording_) recording_->Finish(recorded_, &ignored);
-    if (sectionsOn_ && context_ && context_->MakeCurrent()) sections_.Detach();
+    if (sectionsOn_ && MakeHeadlessCurrent()) sections_.Detach();
     // The plug-in's GL objects go before its context does.
+    if (window_) window_->ReleaseCurrent();
     if (build_.instance) build_.instance->Release(&ignored);
+}
+
+bool Player::MakeHeadlessCurrent() {
+    if (window_) window_->ReleaseCurrent();
+    return context_ && context_->MakeCurrent();
 }
 
 void Player::Report(const std::string& message) {
@@ -189,7 +197,7 @@ std::optional<Failure> Player::Prepare() {
     bool usage = false;
     if (!ApplyParameters(*build_.instance, options_.params, &usage, &error))
         return Failure{usage ? kExitUsage : kExitFailure, error};
-    window_ = PlayWindow::Open("ffhost play", size_, options_.background, &error);
+    window_ = PlayWindow::Open("ffhost play", size_, options_.background, context_.get(), &error);
     if (!window_) return Failure{kExitFailure, error};
     step_.emplace(size_);
     if (!options_.quiet) {
@@ -340,7 +348,7 @@ void Player::ToggleRecording() {
 }
 
 void Player::ToggleSections() {
-    if (!context_->MakeCurrent()) return;
+    if (!MakeHeadlessCurrent()) return;
     if (sectionsOn_) {
         sections_.Detach();
         sectionsOn_ = false;

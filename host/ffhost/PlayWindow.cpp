@@ -50,7 +50,8 @@ ImTextureID TextureId(GLuint texture) {
 }  // namespace
 
 std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize picture,
-                                             const Background& background, std::string* error) {
+                                             const Background& background, host::GLContext* headless,
+                                             std::string* error) {
     glfwSetErrorCallback(RememberGlfwError);
     if (!glfwInit()) {
         *error = "cannot open a window: " + LastGlfwError() + " (play needs a display; is DISPLAY set?)";
@@ -59,8 +60,11 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    // EGL like the plug-in's headless context, so the two take turns on one thread cleanly.
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    // The window system's own API: on X11 that is GLX, whose software swap hands the picture to
+    // the server through shared memory, where EGL's pushes every frame through the socket.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+    // One thread holds one API's context at a time: the headless one steps aside first.
+    headless->ReleaseCurrent();
     const int width = static_cast<int>(picture.width) + kPanelWidth;
     const int height = std::max(static_cast<int>(picture.height), kMinimumHeight);
     GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
@@ -71,7 +75,7 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);  // ffhost paces the frames itself
-    std::unique_ptr<PlayWindow> created(new PlayWindow(window, picture));
+    std::unique_ptr<PlayWindow> created(new PlayWindow(window, picture, headless));
     // Installed before ImGui's, which passes every key on to it.
     glfwSetWindowUserPointer(window, created.get());
     glfwSetKeyCallback(window, OnKey);
@@ -86,7 +90,8 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
     return created;
 }
 
-PlayWindow::PlayWindow(GLFWwindow* window, FrameSize picture) : window_(window), picture_(picture) {
+PlayWindow::PlayWindow(GLFWwindow* window, FrameSize picture, host::GLContext* headless)
+    : window_(window), picture_(picture), headless_(headless) {
     pressed_.reserve(16);
 }
 
@@ -96,7 +101,7 @@ void PlayWindow::OnKey(GLFWwindow* window, int key, int, int action, int) {
 }
 
 PlayWindow::~PlayWindow() {
-    glfwMakeContextCurrent(window_);
+    MakeCurrent();
     if (texture_) glDeleteTextures(1, &texture_);
     if (backdrop_) glDeleteTextures(1, &backdrop_);
     ImGui_ImplOpenGL3_Shutdown();
@@ -150,8 +155,16 @@ void PlayWindow::PollEvents(double seconds) {
     }
 }
 
-void PlayWindow::BeginFrame(const host::Picture& picture) {
+void PlayWindow::MakeCurrent() {
+    if (glfwGetCurrentContext() == window_) return;
+    headless_->ReleaseCurrent();
     glfwMakeContextCurrent(window_);
+}
+
+void PlayWindow::ReleaseCurrent() { glfwMakeContextCurrent(nullptr); }
+
+void PlayWindow::BeginFrame(const host::Picture& picture) {
+    MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(picture_.width),
@@ -176,6 +189,7 @@ void PlayWindow::BeginFrame(const host::Picture& picture) {
 }
 
 void PlayWindow::Present(host::Picture* screenshot) {
+    MakeCurrent();
     ImGui::Render();
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
@@ -192,7 +206,7 @@ void PlayWindow::Present(host::Picture* screenshot) {
         for (std::size_t i = 3; i < screenshot->rgba.size(); i += 4) screenshot->rgba[i] = 255;
     }
     glfwSwapBuffers(window_);
-    glfwMakeContextCurrent(nullptr);
+    ReleaseCurrent();
     pressed_.clear();
 }
 

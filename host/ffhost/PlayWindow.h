@@ -1,7 +1,8 @@
 // The window of `ffhost play`: a GLFW window with its own OpenGL context, Dear ImGui for the
 // panel, and two textures: the background (made once) and the picture shown, blended over it as
 // premultiplied colour by the GPU. The plug-in draws in ffhost's headless context; only the
-// finished picture crosses over, so the window's GL never meets the plug-in's state.
+// finished picture crosses over, so the window's GL never meets the plug-in's state. The two
+// contexts take turns on the one thread: the window's is current only while it draws.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "GLContext.h"
 #include "Picture.h"
 
 struct GLFWwindow;
@@ -21,9 +23,11 @@ constexpr int kPanelWidth = 380;
 class PlayWindow {
 public:
     // Opens the window with room for the picture at its own size and the panel beside it. False,
-    // with the reason, when there is no display or no OpenGL 3.3 for it.
+    // with the reason, when there is no display or no OpenGL 3.3 for it. `headless` is the
+    // plug-in's context, released whenever the window's becomes current; it outlives the window.
     static std::unique_ptr<PlayWindow> Open(const std::string& title, FrameSize picture,
-                                            const Background& background, std::string* error);
+                                            const Background& background, host::GLContext* headless,
+                                            std::string* error);
     ~PlayWindow();
     PlayWindow(const PlayWindow&) = delete;
     PlayWindow& operator=(const PlayWindow&) = delete;
@@ -39,6 +43,9 @@ public:
     // Makes the window's context current, replaces the picture (premultiplied RGBA8 of the size
     // given to Open) and starts the panel's frame: ImGui calls are valid until Present.
     void BeginFrame(const host::Picture& picture);
+    // Leaves the window's context not current, so that the headless one can be made current
+    // between BeginFrame and Present.
+    void ReleaseCurrent();
     // Draws the picture and the panel, shows them and leaves the window's context not current.
     // With `screenshot` not null, the finished window is read into it first (RGB8 picture,
     // rows bottom to top, alpha 255).
@@ -49,12 +56,14 @@ public:
     bool KeyPressed(int glfwKey) const;
 
 private:
-    PlayWindow(GLFWwindow* window, FrameSize picture);
+    PlayWindow(GLFWwindow* window, FrameSize picture, host::GLContext* headless);
+    void MakeCurrent();
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
     bool CreateTextures(const Background& background, std::string* error);
 
     GLFWwindow* window_;
     FrameSize picture_;
+    host::GLContext* headless_;
     unsigned int texture_ = 0;
     unsigned int backdrop_ = 0;
     bool fullscreen_ = false;

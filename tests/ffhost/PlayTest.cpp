@@ -54,6 +54,28 @@ void ExpectEveryPixel(const host::Picture& picture, double gain, const char* wha
         << what << ": not one colour";
 }
 
+// The window shows `frame` at its own size over the checker, left of the panel, blended by the
+// GPU as render flattens video (rounding may differ by one).
+void ExpectWindowShows(const host::Picture& window, const host::Picture& frame) {
+    ASSERT_GT(window.width, frame.width);
+    std::vector<std::uint8_t> shown(std::size_t(frame.width) * frame.height * 3);
+    FlattenToRGB(frame, Background{}, shown.data());
+    const std::uint32_t top = (window.height - frame.height) / 2;  // rows of the window from its top
+    int differences = 0;
+    for (std::uint32_t row = 0; row < frame.height; ++row) {
+        for (std::uint32_t x = 0; x < frame.width; ++x) {
+            const std::uint8_t* pixel = window.Pixel(x, window.height - 1 - top - (frame.height - 1 - row));
+            const std::uint8_t* expected = &shown[(std::size_t(row) * frame.width + x) * 3];
+            for (int c = 0; c < 3; ++c) differences += std::abs(pixel[c] - expected[c]) > 1;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    // Past the picture's right edge lies the panel, not more picture.
+    const std::uint8_t* panel = window.Pixel(frame.width + kPanelWidth / 2, window.height / 2);
+    const std::uint8_t* edge = &shown[(std::size_t(frame.height / 2) * frame.width + frame.width - 1) * 3];
+    EXPECT_FALSE(std::equal(edge, edge + 3, panel));
+}
+
 void WaitForFile(const fs::path& path) {
     for (int i = 0; i < 1200 && !fs::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -88,26 +110,18 @@ TEST_F(Play, AParameterChangeShowsOnTheNextFrameAndInTheWindow) {
     const host::Picture after = ReadPng(Path("after.png"));
     ExpectEveryPixel(after, 0.5, "the next frame");
 
-    // The window shows that frame at its own size over the checker, left of the panel, blended
-    // by the GPU as render flattens video (rounding may differ by one).
-    const host::Picture window = ReadPng(Path("window.png"));
-    ASSERT_GT(window.width, after.width);
-    std::vector<std::uint8_t> shown(std::size_t(after.width) * after.height * 3);
-    FlattenToRGB(after, Background{}, shown.data());
-    const std::uint32_t top = (window.height - after.height) / 2;  // rows of the window from its top
-    int differences = 0;
-    for (std::uint32_t row = 0; row < after.height; ++row) {
-        for (std::uint32_t x = 0; x < after.width; ++x) {
-            const std::uint8_t* pixel = window.Pixel(x, window.height - 1 - top - (after.height - 1 - row));
-            const std::uint8_t* expected = &shown[(std::size_t(row) * after.width + x) * 3];
-            for (int c = 0; c < 3; ++c) differences += std::abs(pixel[c] - expected[c]) > 1;
-        }
-    }
-    EXPECT_EQ(differences, 0);
-    // Past the picture's right edge lies the panel, not more picture.
-    const std::uint8_t* panel = window.Pixel(after.width + kPanelWidth / 2, window.height / 2);
-    const std::uint8_t* edge = &shown[(std::size_t(after.height / 2) * after.width + after.width - 1) * 3];
-    EXPECT_FALSE(std::equal(edge, edge + 3, panel));
+    ExpectWindowShows(ReadPng(Path("window.png")), after);
+}
+
+// Section times take the plug-in's context in the middle of the window's frame; the window
+// still draws that frame.
+TEST_F(Play, TurningSectionTimesOnLeavesTheWindowDrawing) {
+    const RunResult run =
+        RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--input", StillInput(64, 48), "--script",
+                   Script("1 key t\n1 save " + Str("frame.png") + "\n1 screenshot " + Str("window.png") +
+                          "\n2 key t\n3 quit\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectWindowShows(ReadPng(Path("window.png")), ReadPng(Path("frame.png")));
 }
 
 // The mixer fixture draws its first input on the left half and its second on the right.
