@@ -1,6 +1,7 @@
 // The GLFW window, its ImGui panel and the picture texture of `ffhost play`.
 #include "PlayWindow.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -26,8 +27,67 @@ void RememberGlfwError(int code, const char* description) {
     LastGlfwError() = description ? description : "GLFW error " + std::to_string(code);
 }
 
-// ImGui blends straight alpha; the plug-in's picture is premultiplied.
-void BlendPremultiplied(const ImDrawList*, const ImDrawCmd*) { glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); }
+// One pass lays the premultiplied picture over the background: on a software rasteriser every
+// full-picture pass costs milliseconds, so the two are not drawn as two blended quads.
+constexpr const char* kVertexShader = R"(#version 330 core
+out vec2 uv;
+void main() {
+    uv = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kFragmentShader = R"(#version 330 core
+uniform sampler2D picture;
+uniform sampler2D backdrop;
+in vec2 uv;
+out vec4 colour;
+void main() {
+    vec4 over = texture(picture, uv);
+    colour = vec4(over.rgb + texture(backdrop, uv).rgb * (1.0 - over.a), 1.0);
+}
+)";
+
+GLuint CompileShader(GLenum stage, const char* source, std::string* error) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled) return shader;
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = std::string("the window's picture shader does not compile: ") + log;
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint LinkCompositeProgram(std::string* error) {
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
+    const GLuint fragment = vertex ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+    GLuint program = 0;
+    if (fragment) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            *error = "the window's picture shader does not link";
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (program) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "picture"), 0);
+        glUniform1i(glGetUniformLocation(program, "backdrop"), 1);
+        glUseProgram(0);
+    }
+    return program;
+}
 
 GLuint MakeTexture(GLenum format, FrameSize size, const void* pixels) {
     GLuint texture = 0;
@@ -41,10 +101,6 @@ GLuint MakeTexture(GLenum format, FrameSize size, const void* pixels) {
                  static_cast<GLsizei>(size.height), 0, format, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
-}
-
-ImTextureID TextureId(GLuint texture) {
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
 }
 
 }  // namespace
@@ -85,7 +141,7 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    if (!created->CreateTextures(background, error)) return nullptr;
+    if (!created->CreateGLObjects(background, error)) return nullptr;
     glfwMakeContextCurrent(nullptr);
     return created;
 }
@@ -104,6 +160,8 @@ PlayWindow::~PlayWindow() {
     MakeCurrent();
     if (texture_) glDeleteTextures(1, &texture_);
     if (backdrop_) glDeleteTextures(1, &backdrop_);
+    if (composite_) glDeleteProgram(composite_);
+    if (emptyVertexArray_) glDeleteVertexArrays(1, &emptyVertexArray_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -112,7 +170,10 @@ PlayWindow::~PlayWindow() {
     glfwTerminate();
 }
 
-bool PlayWindow::CreateTextures(const Background& background, std::string* error) {
+bool PlayWindow::CreateGLObjects(const Background& background, std::string* error) {
+    composite_ = LinkCompositeProgram(error);
+    if (!composite_) return false;
+    glGenVertexArrays(1, &emptyVertexArray_);
     std::vector<std::uint8_t> under(std::size_t(picture_.width) * picture_.height * 3);
     for (std::uint32_t y = 0; y < picture_.height; ++y) {
         for (std::uint32_t x = 0; x < picture_.width; ++x)
@@ -179,13 +240,7 @@ void PlayWindow::BeginFrame(const host::Picture& picture) {
     const float scale = std::min(areaWidth / picture_.width, display.y / picture_.height);
     const ImVec2 size(picture_.width * scale, picture_.height * scale);
     const ImVec2 corner(std::floor((areaWidth - size.x) / 2), std::floor((display.y - size.y) / 2));
-    const ImVec2 end(corner.x + size.x, corner.y + size.y);
-    // Rows are stored bottom to top; the window's y grows downwards.
-    ImDrawList* list = ImGui::GetBackgroundDrawList();
-    list->AddImage(TextureId(backdrop_), corner, end, ImVec2(0, 1), ImVec2(1, 0));
-    list->AddCallback(BlendPremultiplied, nullptr);
-    list->AddImage(TextureId(texture_), corner, end, ImVec2(0, 1), ImVec2(1, 0));
-    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    pictureArea_ = {corner.x, corner.y, size.x, size.y};
 }
 
 void PlayWindow::Present(host::Picture* screenshot) {
@@ -196,6 +251,7 @@ void PlayWindow::Present(host::Picture* screenshot) {
     glViewport(0, 0, width, height);
     glClearColor(kBackdropGrey, kBackdropGrey, kBackdropGrey, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    DrawPicture(width, height);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (screenshot && width > 0 && height > 0) {
         *screenshot =
@@ -208,6 +264,29 @@ void PlayWindow::Present(host::Picture* screenshot) {
     glfwSwapBuffers(window_);
     ReleaseCurrent();
     pressed_.clear();
+}
+
+void PlayWindow::DrawPicture(int framebufferWidth, int framebufferHeight) {
+    // The area is in window units, y down; the viewport is in framebuffer pixels, y up.
+    const ImVec2 window = ImGui::GetIO().DisplaySize;
+    if (window.x <= 0.0f || window.y <= 0.0f) return;
+    const float sx = framebufferWidth / window.x;
+    const float sy = framebufferHeight / window.y;
+    const auto left = static_cast<GLint>(std::lround(pictureArea_[0] * sx));
+    const auto top = static_cast<GLint>(std::lround(pictureArea_[1] * sy));
+    const auto width = static_cast<GLsizei>(std::lround(pictureArea_[2] * sx));
+    const auto height = static_cast<GLsizei>(std::lround(pictureArea_[3] * sy));
+    glViewport(left, framebufferHeight - top - height, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(composite_);
+    glBindVertexArray(emptyVertexArray_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, backdrop_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
 }
 
 bool PlayWindow::KeyPressed(int glfwKey) const {

@@ -1,10 +1,11 @@
 // The window of `ffhost play`: a GLFW window with its own OpenGL context, Dear ImGui for the
-// panel, and two textures: the background (made once) and the picture shown, blended over it as
+// panel, and two textures: the background (made once) and the picture shown, laid over it as
 // premultiplied colour by the GPU. The plug-in draws in ffhost's headless context; only the
 // finished picture crosses over, so the window's GL never meets the plug-in's state. The two
 // contexts take turns on the one thread: the window's is current only while it draws.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,13 +60,18 @@ private:
     PlayWindow(GLFWwindow* window, FrameSize picture, host::GLContext* headless);
     void MakeCurrent();
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
-    bool CreateTextures(const Background& background, std::string* error);
+    bool CreateGLObjects(const Background& background, std::string* error);
+    // The picture over its background, in one pass, into the area BeginFrame laid out.
+    void DrawPicture(int framebufferWidth, int framebufferHeight);
 
     GLFWwindow* window_;
     FrameSize picture_;
     host::GLContext* headless_;
     unsigned int texture_ = 0;
     unsigned int backdrop_ = 0;
+    unsigned int composite_ = 0;          // the program of DrawPicture
+    unsigned int emptyVertexArray_ = 0;   // core profile draws need one bound; the quad needs no data
+    std::array<float, 4> pictureArea_{};  // left, top, width, height in window units
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};
     std::vector<int> pressed_;  // since the last Present
