@@ -35,6 +35,37 @@ void FlattenToRGB(const host::Picture& picture, const Background& background, st
     }
 }
 
+void BackdropForWindow(const Background& background, std::uint32_t width, std::uint32_t height,
+                       std::uint8_t* bgra) {
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* pixel = bgra + (std::size_t(height - 1 - y) * width + x) * 4;
+            std::uint8_t rgb[3];
+            BackdropAt(background, x, y, height, rgb);
+            pixel[0] = rgb[2];
+            pixel[1] = rgb[1];
+            pixel[2] = rgb[0];
+            pixel[3] = 255;
+        }
+    }
+}
+
+void FlattenForWindow(const host::Picture& picture, const std::uint8_t* backdropBgra, std::uint8_t* bgra) {
+    const std::size_t rowBytes = std::size_t(picture.width) * 4;
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        const std::uint8_t* over = picture.rgba.data() + (picture.height - 1 - y) * rowBytes;
+        const std::uint8_t* under = backdropBgra + y * rowBytes;
+        std::uint8_t* out = bgra + y * rowBytes;
+        for (std::size_t i = 0; i < rowBytes; i += 4) {
+            const std::uint8_t alpha = over[i + 3];
+            out[i + 0] = Over(over[i + 2], alpha, under[i + 0]);
+            out[i + 1] = Over(over[i + 1], alpha, under[i + 1]);
+            out[i + 2] = Over(over[i + 0], alpha, under[i + 2]);
+            out[i + 3] = 255;
+        }
+    }
+}
+
 bool CompositeUnder(const host::Picture& under, host::Picture* over) {
     if (under.width != over->width || under.height != over->height || under.rgba.size() != over->rgba.size())
         return false;

@@ -19,6 +19,15 @@ void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, 
 // order (bottom to top). `rgb` holds width × height × 3 bytes.
 void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb);
 
+// Writes the whole background of a picture of this size, laid out as FlattenForWindow takes it.
+void BackdropForWindow(const Background& background, std::uint32_t width, std::uint32_t height,
+                       std::uint8_t* bgra);
+
+// Writes the picture composited over an opaque backdrop as BGRA8 with alpha 255 and its rows top
+// to bottom (the reverse of the picture's): the byte layout and row order of a window's own
+// framebuffer. `backdropBgra` is laid out like the result; both hold width × height × 4 bytes.
+void FlattenForWindow(const host::Picture& picture, const std::uint8_t* backdropBgra, std::uint8_t* bgra);
+
 // Puts `under` beneath `over`, both premultiplied and of one size, in place: the plug-in's output
 // layered over its own input. False when the sizes differ.
 bool CompositeUnder(const host::Picture& under, host::Picture* over);

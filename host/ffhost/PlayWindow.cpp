@@ -27,78 +27,17 @@ void RememberGlfwError(int code, const char* description) {
     LastGlfwError() = description ? description : "GLFW error " + std::to_string(code);
 }
 
-// One pass lays the premultiplied picture over the background: on a software rasteriser every
-// full-picture pass costs milliseconds, so the two are not drawn as two blended quads.
-constexpr const char* kVertexShader = R"(#version 330 core
-out vec2 uv;
-void main() {
-    uv = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-constexpr const char* kFragmentShader = R"(#version 330 core
-uniform sampler2D picture;
-uniform sampler2D backdrop;
-in vec2 uv;
-out vec4 colour;
-void main() {
-    vec4 over = texture(picture, uv);
-    colour = vec4(over.rgb + texture(backdrop, uv).rgb * (1.0 - over.a), 1.0);
-}
-)";
-
-GLuint CompileShader(GLenum stage, const char* source, std::string* error) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled) return shader;
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("the window's picture shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
-}
-
-GLuint LinkCompositeProgram(std::string* error) {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fragment = vertex ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    GLuint program = 0;
-    if (fragment) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            *error = "the window's picture shader does not link";
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (program) {
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "picture"), 0);
-        glUniform1i(glGetUniformLocation(program, "backdrop"), 1);
-        glUseProgram(0);
-    }
-    return program;
-}
-
-GLuint MakeTexture(GLenum format, FrameSize size, const void* pixels) {
+// The picture's texture stores BGRA8 like the window's framebuffer (an unsized format takes the
+// layout of the data given), so that showing it at 1:1 can be a plain copy: a software
+// rasteriser spends milliseconds on every full-picture pass it shades.
+GLuint MakePictureTexture(FrameSize size) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    // Nearest: at 1:1 the window shows the frame's own pixels, nothing blended between them.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RGB ? GL_RGB8 : GL_RGBA8, static_cast<GLsizei>(size.width),
-                 static_cast<GLsizei>(size.height), 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(size.width),
+                 static_cast<GLsizei>(size.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
@@ -158,10 +97,8 @@ void PlayWindow::OnKey(GLFWwindow* window, int key, int, int action, int) {
 
 PlayWindow::~PlayWindow() {
     MakeCurrent();
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
     if (texture_) glDeleteTextures(1, &texture_);
-    if (backdrop_) glDeleteTextures(1, &backdrop_);
-    if (composite_) glDeleteProgram(composite_);
-    if (emptyVertexArray_) glDeleteVertexArrays(1, &emptyVertexArray_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -171,17 +108,17 @@ PlayWindow::~PlayWindow() {
 }
 
 bool PlayWindow::CreateGLObjects(const Background& background, std::string* error) {
-    composite_ = LinkCompositeProgram(error);
-    if (!composite_) return false;
-    glGenVertexArrays(1, &emptyVertexArray_);
-    std::vector<std::uint8_t> under(std::size_t(picture_.width) * picture_.height * 3);
-    for (std::uint32_t y = 0; y < picture_.height; ++y) {
-        for (std::uint32_t x = 0; x < picture_.width; ++x)
-            BackdropAt(background, x, y, picture_.height, &under[(std::size_t(y) * picture_.width + x) * 3]);
-    }
-    backdrop_ = MakeTexture(GL_RGB, picture_, under.data());
-    texture_ = MakeTexture(GL_RGBA, picture_, nullptr);
-    if (glGetError() == GL_NO_ERROR) return true;
+    const std::size_t pixels = std::size_t(picture_.width) * picture_.height;
+    backdrop_.resize(pixels * 4);
+    shown_.resize(pixels * 4);
+    BackdropForWindow(background, picture_.width, picture_.height, backdrop_.data());
+    texture_ = MakePictureTexture(picture_);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (complete && glGetError() == GL_NO_ERROR) return true;
     *error = "the window's OpenGL cannot hold a " + std::to_string(picture_.width) + "x" +
              std::to_string(picture_.height) + " picture";
     return false;
@@ -226,10 +163,11 @@ void PlayWindow::ReleaseCurrent() { glfwMakeContextCurrent(nullptr); }
 
 void PlayWindow::BeginFrame(const host::Picture& picture) {
     MakeCurrent();
+    FlattenForWindow(picture, backdrop_.data(), shown_.data());
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(picture_.width),
-                    static_cast<GLsizei>(picture_.height), GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+                    static_cast<GLsizei>(picture_.height), GL_BGRA, GL_UNSIGNED_BYTE, shown_.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
@@ -267,26 +205,23 @@ void PlayWindow::Present(host::Picture* screenshot) {
 }
 
 void PlayWindow::DrawPicture(int framebufferWidth, int framebufferHeight) {
-    // The area is in window units, y down; the viewport is in framebuffer pixels, y up.
+    // The area is in window units, y down; the framebuffer is in pixels, y up.
     const ImVec2 window = ImGui::GetIO().DisplaySize;
     if (window.x <= 0.0f || window.y <= 0.0f) return;
     const float sx = framebufferWidth / window.x;
     const float sy = framebufferHeight / window.y;
     const auto left = static_cast<GLint>(std::lround(pictureArea_[0] * sx));
     const auto top = static_cast<GLint>(std::lround(pictureArea_[1] * sy));
-    const auto width = static_cast<GLsizei>(std::lround(pictureArea_[2] * sx));
-    const auto height = static_cast<GLsizei>(std::lround(pictureArea_[3] * sy));
-    glViewport(left, framebufferHeight - top - height, width, height);
-    glDisable(GL_BLEND);
+    const auto width = static_cast<GLint>(std::lround(pictureArea_[2] * sx));
+    const auto height = static_cast<GLint>(std::lround(pictureArea_[3] * sy));
+    const GLint bottom = framebufferHeight - top - height;
     glDisable(GL_SCISSOR_TEST);
-    glUseProgram(composite_);
-    glBindVertexArray(emptyVertexArray_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, backdrop_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    // shown_ holds its rows top to bottom and is read upside down: a window's own framebuffer is
+    // stored top row first too, so the copy runs in one direction and needs no flip.
+    glBlitFramebuffer(0, static_cast<GLint>(picture_.height), static_cast<GLint>(picture_.width), 0, left,
+                      bottom, left + width, bottom + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 bool PlayWindow::KeyPressed(int glfwKey) const {

@@ -1,8 +1,8 @@
 // The window of `ffhost play`: a GLFW window with its own OpenGL context, Dear ImGui for the
-// panel, and two textures: the background (made once) and the picture shown, laid over it as
-// premultiplied colour by the GPU. The plug-in draws in ffhost's headless context; only the
-// finished picture crosses over, so the window's GL never meets the plug-in's state. The two
-// contexts take turns on the one thread: the window's is current only while it draws.
+// panel, and the picture laid over its background on the CPU, then copied into the window. The plug-in draws
+// in ffhost's headless context; only the finished picture crosses over, so the window's GL never meets the
+// plug-in's state. The two contexts take turns on the one thread: the window's is current only while it
+// draws.
 #pragma once
 
 #include <array>
@@ -61,16 +61,16 @@ private:
     void MakeCurrent();
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
     bool CreateGLObjects(const Background& background, std::string* error);
-    // The picture over its background, in one pass, into the area BeginFrame laid out.
+    // Copies the picture over its background into the area BeginFrame laid out.
     void DrawPicture(int framebufferWidth, int framebufferHeight);
 
     GLFWwindow* window_;
     FrameSize picture_;
     host::GLContext* headless_;
-    unsigned int texture_ = 0;
-    unsigned int backdrop_ = 0;
-    unsigned int composite_ = 0;          // the program of DrawPicture
-    unsigned int emptyVertexArray_ = 0;   // core profile draws need one bound; the quad needs no data
+    std::vector<std::uint8_t> backdrop_;  // BGRA8, made once
+    std::vector<std::uint8_t> shown_;     // BGRA8: the picture over the backdrop
+    unsigned int texture_ = 0;            // holds shown_
+    unsigned int framebuffer_ = 0;        // reads texture_ for the copy into the window
     std::array<float, 4> pictureArea_{};  // left, top, width, height in window units
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};

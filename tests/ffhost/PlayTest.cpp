@@ -54,8 +54,8 @@ void ExpectEveryPixel(const host::Picture& picture, double gain, const char* wha
         << what << ": not one colour";
 }
 
-// The window shows `frame` at its own size over the checker, left of the panel, blended by the
-// GPU as render flattens video (rounding may differ by one).
+// The window shows `frame` at its own size over the checker, left of the panel, flattened exactly
+// as render flattens video.
 void ExpectWindowShows(const host::Picture& window, const host::Picture& frame) {
     ASSERT_GT(window.width, frame.width);
     std::vector<std::uint8_t> shown(std::size_t(frame.width) * frame.height * 3);
@@ -66,7 +66,7 @@ void ExpectWindowShows(const host::Picture& window, const host::Picture& frame) 
         for (std::uint32_t x = 0; x < frame.width; ++x) {
             const std::uint8_t* pixel = window.Pixel(x, window.height - 1 - top - (frame.height - 1 - row));
             const std::uint8_t* expected = &shown[(std::size_t(row) * frame.width + x) * 3];
-            for (int c = 0; c < 3; ++c) differences += std::abs(pixel[c] - expected[c]) > 1;
+            differences += !std::equal(expected, expected + 3, pixel);
         }
     }
     EXPECT_EQ(differences, 0);
