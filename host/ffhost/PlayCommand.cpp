@@ -421,12 +421,7 @@ void Player::DrawOverlay() {
 }
 
 void Player::DrawPanel() {
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x - kPanelWidth, 0));
-    ImGui::SetNextWindowSize(ImVec2(kPanelWidth, display.y));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin(build_.plugin->Info().name.c_str(), nullptr, flags)) {
+    if (window_->BeginPanel(build_.plugin->Info().name.c_str())) {
         if (ImGui::Button(paused_ ? "Play" : "Pause")) Apply(PlayKey::Pause);
         ImGui::SameLine();
         if (ImGui::Button("Restart")) Apply(PlayKey::Restart);

@@ -42,6 +42,42 @@ GLuint MakePictureTexture(FrameSize size) {
     return texture;
 }
 
+// An ImGui frame holding only some of the frame's draw lists.
+struct DrawListSelection {
+    ImDrawData data;
+    std::vector<ImDrawList*> lists;
+
+    DrawListSelection(const ImDrawData& all, const ImDrawList* panel, bool wantPanel) : data(all) {
+        for (int i = 0; i < all.CmdListsCount; ++i) {
+            if ((all.CmdLists[i] == panel) == wantPanel) lists.push_back(all.CmdLists[i]);
+        }
+        data.CmdLists = lists.data();
+        data.CmdListsCount = static_cast<int>(lists.size());
+        data.TotalVtxCount = data.TotalIdxCount = 0;
+        for (const ImDrawList* list : lists) {
+            data.TotalVtxCount += list->VtxBuffer.Size;
+            data.TotalIdxCount += list->IdxBuffer.Size;
+        }
+    }
+};
+
+template <typename T>
+void AppendBytes(std::vector<unsigned char>* bytes, const ImVector<T>& items) {
+    const auto* first = reinterpret_cast<const unsigned char*>(items.Data);
+    const std::size_t size = sizeof(T) * static_cast<std::size_t>(items.Size);
+    const auto* count = reinterpret_cast<const unsigned char*>(&items.Size);
+    bytes->insert(bytes->end(), count, count + sizeof items.Size);
+    if (size) bytes->insert(bytes->end(), first, first + size);
+}
+
+// Everything that decides how a draw list looks (ImGui zeroes its commands' padding).
+void DescribeDrawList(const ImDrawList& list, std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    AppendBytes(bytes, list.CmdBuffer);
+    AppendBytes(bytes, list.VtxBuffer);
+    AppendBytes(bytes, list.IdxBuffer);
+}
+
 }  // namespace
 
 std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize picture,
@@ -99,6 +135,8 @@ PlayWindow::~PlayWindow() {
     MakeCurrent();
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
     if (texture_) glDeleteTextures(1, &texture_);
+    if (panelFramebuffer_) glDeleteFramebuffers(1, &panelFramebuffer_);
+    if (panelTexture_) glDeleteTextures(1, &panelTexture_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -190,7 +228,9 @@ void PlayWindow::Present(host::Picture* screenshot) {
     glClearColor(kBackdropGrey, kBackdropGrey, kBackdropGrey, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     DrawPicture(width, height);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    DrawPanel(width, height);
+    DrawListSelection layers(*ImGui::GetDrawData(), panelList_, false);
+    ImGui_ImplOpenGL3_RenderDrawData(&layers.data);
     if (screenshot && width > 0 && height > 0) {
         *screenshot =
             host::Picture::Blank(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
@@ -200,6 +240,7 @@ void PlayWindow::Present(host::Picture* screenshot) {
         for (std::size_t i = 3; i < screenshot->rgba.size(); i += 4) screenshot->rgba[i] = 255;
     }
     glfwSwapBuffers(window_);
+    panelList_ = nullptr;
     ReleaseCurrent();
     pressed_.clear();
 }
@@ -222,6 +263,70 @@ void PlayWindow::DrawPicture(int framebufferWidth, int framebufferHeight) {
     glBlitFramebuffer(0, static_cast<GLint>(picture_.height), static_cast<GLint>(picture_.width), 0, left,
                       bottom, left + width, bottom + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+bool PlayWindow::BeginPanel(const char* title) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - kPanelWidth, 0));
+    ImGui::SetNextWindowSize(ImVec2(kPanelWidth, display.y));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
+    const bool open = ImGui::Begin(title, nullptr, flags);
+    panelList_ = ImGui::GetWindowDrawList();
+    return open;
+}
+
+void PlayWindow::DrawPanel(int framebufferWidth, int framebufferHeight) {
+    const ImVec2 window = ImGui::GetIO().DisplaySize;
+    if (!panelList_ || window.x <= 0.0f) return;
+    const auto stripWidth = static_cast<GLint>(std::lround(kPanelWidth * framebufferWidth / window.x));
+    const GLint stripLeft = framebufferWidth - stripWidth;
+    if (stripWidth <= 0 || framebufferHeight <= 0) return;
+    glDisable(GL_SCISSOR_TEST);
+    if (PanelUnchanged(stripWidth, framebufferHeight)) {
+        // Kept upside down in GL's terms, which is the window's own row order: a plain copy.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, panelFramebuffer_);
+        glBlitFramebuffer(0, framebufferHeight, stripWidth, 0, stripLeft, 0, framebufferWidth,
+                          framebufferHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return;
+    }
+    DrawListSelection panel(*ImGui::GetDrawData(), panelList_, true);
+    ImGui_ImplOpenGL3_RenderDrawData(&panel.data);
+    KeepPanel(stripLeft, stripWidth, framebufferHeight);
+}
+
+bool PlayWindow::PanelUnchanged(int stripWidth, int stripHeight) {
+    if (stripWidth != keptWidth_ || stripHeight != keptHeight_ || panelKept_.empty()) return false;
+    DescribeDrawList(*panelList_, &panelNow_);
+    return panelNow_ == panelKept_;
+}
+
+void PlayWindow::KeepPanel(int stripLeft, int stripWidth, int stripHeight) {
+    if (stripWidth != keptWidth_ || stripHeight != keptHeight_) {
+        if (!panelTexture_) glGenTextures(1, &panelTexture_);
+        glBindTexture(GL_TEXTURE_2D, panelTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, stripWidth, stripHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (!panelFramebuffer_) glGenFramebuffers(1, &panelFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, panelFramebuffer_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, panelTexture_, 0);
+        keptWidth_ = stripWidth;
+        keptHeight_ = stripHeight;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, panelFramebuffer_);
+    const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glBlitFramebuffer(stripLeft, 0, stripLeft + stripWidth, stripHeight, 0, stripHeight, stripWidth, 0,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (complete) {
+        DescribeDrawList(*panelList_, &panelKept_);
+    } else {
+        panelKept_.clear();
+    }
 }
 
 bool PlayWindow::KeyPressed(int glfwKey) const {

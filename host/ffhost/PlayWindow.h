@@ -16,6 +16,7 @@
 #include "Picture.h"
 
 struct GLFWwindow;
+struct ImDrawList;
 
 namespace ffhost {
 
@@ -44,6 +45,9 @@ public:
     // Makes the window's context current, replaces the picture (premultiplied RGBA8 of the size
     // given to Open) and starts the panel's frame: ImGui calls are valid until Present.
     void BeginFrame(const host::Picture& picture);
+    // Begins the panel, ImGui's window along the right edge, as ImGui::Begin does (end it with
+    // ImGui::End). What it draws is kept and shown again while it stays the same.
+    bool BeginPanel(const char* title);
     // Leaves the window's context not current, so that the headless one can be made current
     // between BeginFrame and Present.
     void ReleaseCurrent();
@@ -63,6 +67,10 @@ private:
     bool CreateGLObjects(const Background& background, std::string* error);
     // Copies the picture over its background into the area BeginFrame laid out.
     void DrawPicture(int framebufferWidth, int framebufferHeight);
+    // The panel: drawn by ImGui when it changed, else copied from what was kept of it.
+    void DrawPanel(int framebufferWidth, int framebufferHeight);
+    bool PanelUnchanged(int stripWidth, int stripHeight);
+    void KeepPanel(int stripLeft, int stripWidth, int stripHeight);
 
     GLFWwindow* window_;
     FrameSize picture_;
@@ -72,6 +80,15 @@ private:
     unsigned int texture_ = 0;            // holds shown_
     unsigned int framebuffer_ = 0;        // reads texture_ for the copy into the window
     std::array<float, 4> pictureArea_{};  // left, top, width, height in window units
+    // A software rasteriser spends milliseconds a frame drawing the panel's many small shapes; a
+    // copy of it, in the framebuffer's own layout, costs a tenth of one.
+    const ImDrawList* panelList_ = nullptr;  // this frame's, from BeginPanel
+    std::vector<unsigned char> panelKept_;   // commands, vertices and indices of the kept panel
+    std::vector<unsigned char> panelNow_;    // the same of this frame's, to compare
+    int keptWidth_ = 0;                      // of the kept strip, in framebuffer pixels
+    int keptHeight_ = 0;
+    unsigned int panelTexture_ = 0;
+    unsigned int panelFramebuffer_ = 0;
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};
     std::vector<int> pressed_;  // since the last Present

@@ -124,6 +124,34 @@ TEST_F(Play, TurningSectionTimesOnLeavesTheWindowDrawing) {
     ExpectWindowShows(ReadPng(Path("window.png")), ReadPng(Path("frame.png")));
 }
 
+// The panel's pixels, right of the picture.
+std::vector<std::uint8_t> PanelStrip(const host::Picture& window) {
+    std::vector<std::uint8_t> strip;
+    for (std::uint32_t y = 0; y < window.height; ++y) {
+        const std::uint8_t* row = window.Pixel(window.width - kPanelWidth, y);
+        strip.insert(strip.end(), row, row + kPanelWidth * 4);
+    }
+    return strip;
+}
+
+// The panel is shown again from a kept copy while nothing in it changes; a change made on the way
+// must show as if it had been there from the start.
+TEST_F(Play, ThePanelShowsAChangeAsIfItHadAlwaysBeenSo) {
+    const std::string input = StillInput(64, 48);
+    const RunResult changed =
+        RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--input", input, "--script",
+                   Script("1 screenshot " + Str("before.png") + "\n2 param Gain=0.5\n4 screenshot " +
+                          Str("after.png") + "\n4 quit\n")});
+    ASSERT_EQ(changed.exitCode, 0) << changed.output;
+    const RunResult fresh =
+        RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--input", input, "--param", "Gain=0.5",
+                   "--script", Script("4 screenshot " + Str("fresh.png") + "\n4 quit\n")});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.output;
+    const std::vector<std::uint8_t> after = PanelStrip(ReadPng(Path("after.png")));
+    EXPECT_NE(PanelStrip(ReadPng(Path("before.png"))), after);
+    EXPECT_EQ(PanelStrip(ReadPng(Path("fresh.png"))), after);
+}
+
 // The mixer fixture draws its first input on the left half and its second on the right.
 TEST_F(Play, AMixerGetsBothInputs) {
     const std::string blue = StillInput(16, 8, {0, 0, 255, 255}, "blue.png");
