@@ -2,12 +2,55 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define FFHOST_FLATTEN_SSE2 1
+#endif
+
 namespace ffhost {
 namespace {
 
 constexpr std::uint8_t kCheckerDark = 0x30;
 constexpr std::uint8_t kCheckerLight = 0x48;
 constexpr std::uint32_t kCheckerRowsPerHeight = 18;
+
+#ifdef FFHOST_FLATTEN_SSE2
+// Over() for two pixels in 16-bit lanes: the picture's RGBA turned to BGRA, added to the
+// backdrop scaled by 255 - alpha and divided by 255 with rounding (x / 255 = x * 0x8081 >> 23).
+__m128i OverTwoPixels(__m128i over, __m128i under) {
+    constexpr int kBgra = _MM_SHUFFLE(3, 0, 1, 2);
+    constexpr int kAlpha = _MM_SHUFFLE(3, 3, 3, 3);
+    const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, kBgra), kBgra);
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(over, kAlpha), kAlpha);
+    const __m128i scaled =
+        _mm_add_epi16(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alpha)), _mm_set1_epi16(127));
+    const __m128i divided =
+        _mm_srli_epi16(_mm_mulhi_epu16(scaled, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    return _mm_add_epi16(divided, swapped);
+}
+
+// Four pixels at a time; returns how many of the row it did.
+std::size_t FlattenRowFours(const std::uint8_t* over, const std::uint8_t* under, std::uint8_t* out,
+                            std::size_t pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    std::size_t done = 0;
+    for (; done + 4 <= pixels; done += 4) {
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + done * 4));
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + done * 4));
+        const __m128i low = OverTwoPixels(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero));
+        const __m128i high = OverTwoPixels(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero));
+        // Sums reach 510 at most; packing saturates them to 255, as Over() does.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done * 4),
+                         _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+    return done;
+}
+#else
+std::size_t FlattenRowFours(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t) {
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -56,7 +99,7 @@ void FlattenForWindow(const host::Picture& picture, const std::uint8_t* backdrop
         const std::uint8_t* over = picture.rgba.data() + (picture.height - 1 - y) * rowBytes;
         const std::uint8_t* under = backdropBgra + y * rowBytes;
         std::uint8_t* out = bgra + y * rowBytes;
-        for (std::size_t i = 0; i < rowBytes; i += 4) {
+        for (std::size_t i = FlattenRowFours(over, under, out, picture.width) * 4; i < rowBytes; i += 4) {
             const std::uint8_t alpha = over[i + 3];
             out[i + 0] = Over(over[i + 2], alpha, under[i + 0]);
             out[i + 1] = Over(over[i + 1], alpha, under[i + 1]);

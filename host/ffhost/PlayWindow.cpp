@@ -42,24 +42,15 @@ GLuint MakePictureTexture(FrameSize size) {
     return texture;
 }
 
-// An ImGui frame holding only some of the frame's draw lists.
-struct DrawListSelection {
-    ImDrawData data;
-    std::vector<ImDrawList*> lists;
-
-    DrawListSelection(const ImDrawData& all, const ImDrawList* panel, bool wantPanel) : data(all) {
-        for (int i = 0; i < all.CmdListsCount; ++i) {
-            if ((all.CmdLists[i] == panel) == wantPanel) lists.push_back(all.CmdLists[i]);
-        }
-        data.CmdLists = lists.data();
-        data.CmdListsCount = static_cast<int>(lists.size());
-        data.TotalVtxCount = data.TotalIdxCount = 0;
-        for (const ImDrawList* list : lists) {
-            data.TotalVtxCount += list->VtxBuffer.Size;
-            data.TotalIdxCount += list->IdxBuffer.Size;
-        }
-    }
-};
+// Paints the window's own grey where nothing else is drawn.
+void ClearArea(GLint left, GLint bottom, GLsizei width, GLsizei height) {
+    if (width <= 0 || height <= 0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, bottom, width, height);
+    glClearColor(kBackdropGrey, kBackdropGrey, kBackdropGrey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
 
 template <typename T>
 void AppendBytes(std::vector<unsigned char>* bytes, const ImVector<T>& items) {
@@ -122,7 +113,7 @@ std::unique_ptr<PlayWindow> PlayWindow::Open(const std::string& title, FrameSize
 }
 
 PlayWindow::PlayWindow(GLFWwindow* window, FrameSize picture, host::GLContext* headless)
-    : window_(window), picture_(picture), headless_(headless) {
+    : window_(window), picture_(picture), headless_(headless), selection_(std::make_unique<ImDrawData>()) {
     pressed_.reserve(16);
 }
 
@@ -225,12 +216,10 @@ void PlayWindow::Present(host::Picture* screenshot) {
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(kBackdropGrey, kBackdropGrey, kBackdropGrey, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    DrawPicture(width, height);
-    DrawPanel(width, height);
-    DrawListSelection layers(*ImGui::GetDrawData(), panelList_, false);
-    ImGui_ImplOpenGL3_RenderDrawData(&layers.data);
+    const GLint stripWidth = StripWidth(width);
+    DrawPicture(width - stripWidth, height);
+    DrawPanel(width - stripWidth, stripWidth, height);
+    ImGui_ImplOpenGL3_RenderDrawData(SelectDrawLists(false));
     if (screenshot && width > 0 && height > 0) {
         *screenshot =
             host::Picture::Blank(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
@@ -245,24 +234,65 @@ void PlayWindow::Present(host::Picture* screenshot) {
     pressed_.clear();
 }
 
-void PlayWindow::DrawPicture(int framebufferWidth, int framebufferHeight) {
+int PlayWindow::StripWidth(int framebufferWidth) const {
+    const float window = ImGui::GetIO().DisplaySize.x;
+    if (window <= 0.0f) return 0;
+    return std::min(framebufferWidth, static_cast<int>(std::lround(kPanelWidth * framebufferWidth / window)));
+}
+
+ImDrawData* PlayWindow::SelectDrawLists(bool panel) {
+    const ImDrawData& all = *ImGui::GetDrawData();
+    selectedLists_.clear();
+    for (int i = 0; i < all.CmdListsCount; ++i) {
+        if ((all.CmdLists[i] == panelList_) == panel) selectedLists_.push_back(all.CmdLists[i]);
+    }
+    ImDrawData& selection = *selection_;
+    selection = all;
+    selection.CmdLists = selectedLists_.data();
+    selection.CmdListsCount = static_cast<int>(selectedLists_.size());
+    selection.TotalVtxCount = selection.TotalIdxCount = 0;
+    for (const ImDrawList* list : selectedLists_) {
+        selection.TotalVtxCount += list->VtxBuffer.Size;
+        selection.TotalIdxCount += list->IdxBuffer.Size;
+    }
+    return &selection;
+}
+
+void PlayWindow::DrawPicture(int areaWidth, int framebufferHeight) {
     // The area is in window units, y down; the framebuffer is in pixels, y up.
     const ImVec2 window = ImGui::GetIO().DisplaySize;
     if (window.x <= 0.0f || window.y <= 0.0f) return;
-    const float sx = framebufferWidth / window.x;
-    const float sy = framebufferHeight / window.y;
-    const auto left = static_cast<GLint>(std::lround(pictureArea_[0] * sx));
-    const auto top = static_cast<GLint>(std::lround(pictureArea_[1] * sy));
-    const auto width = static_cast<GLint>(std::lround(pictureArea_[2] * sx));
-    const auto height = static_cast<GLint>(std::lround(pictureArea_[3] * sy));
+    const float scale = framebufferHeight / window.y;
+    const auto left = static_cast<GLint>(std::lround(pictureArea_[0] * scale));
+    const auto top = static_cast<GLint>(std::lround(pictureArea_[1] * scale));
+    const auto width = static_cast<GLint>(std::lround(pictureArea_[2] * scale));
+    const auto height = static_cast<GLint>(std::lround(pictureArea_[3] * scale));
     const GLint bottom = framebufferHeight - top - height;
-    glDisable(GL_SCISSOR_TEST);
+    // As opened, the picture fills all left of the panel; letterboxed, the rest is grey.
+    if (left != 0 || bottom != 0 || width != areaWidth || height != framebufferHeight)
+        ClearArea(0, 0, areaWidth, framebufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     // shown_ holds its rows top to bottom and is read upside down: a window's own framebuffer is
     // stored top row first too, so the copy runs in one direction and needs no flip.
     glBlitFramebuffer(0, static_cast<GLint>(picture_.height), static_cast<GLint>(picture_.width), 0, left,
                       bottom, left + width, bottom + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void PlayWindow::DrawPanel(int stripLeft, int stripWidth, int framebufferHeight) {
+    if (stripWidth <= 0 || framebufferHeight <= 0) return;
+    if (panelList_ && PanelUnchanged(stripWidth, framebufferHeight)) {
+        // Kept upside down in GL's terms, which is the window's own row order: a plain copy.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, panelFramebuffer_);
+        glBlitFramebuffer(0, framebufferHeight, stripWidth, 0, stripLeft, 0, stripLeft + stripWidth,
+                          framebufferHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return;
+    }
+    ClearArea(stripLeft, 0, stripWidth, framebufferHeight);
+    if (!panelList_) return;
+    ImGui_ImplOpenGL3_RenderDrawData(SelectDrawLists(true));
+    KeepPanel(stripLeft, stripWidth, framebufferHeight);
 }
 
 bool PlayWindow::BeginPanel(const char* title) {
@@ -274,26 +304,6 @@ bool PlayWindow::BeginPanel(const char* title) {
     const bool open = ImGui::Begin(title, nullptr, flags);
     panelList_ = ImGui::GetWindowDrawList();
     return open;
-}
-
-void PlayWindow::DrawPanel(int framebufferWidth, int framebufferHeight) {
-    const ImVec2 window = ImGui::GetIO().DisplaySize;
-    if (!panelList_ || window.x <= 0.0f) return;
-    const auto stripWidth = static_cast<GLint>(std::lround(kPanelWidth * framebufferWidth / window.x));
-    const GLint stripLeft = framebufferWidth - stripWidth;
-    if (stripWidth <= 0 || framebufferHeight <= 0) return;
-    glDisable(GL_SCISSOR_TEST);
-    if (PanelUnchanged(stripWidth, framebufferHeight)) {
-        // Kept upside down in GL's terms, which is the window's own row order: a plain copy.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, panelFramebuffer_);
-        glBlitFramebuffer(0, framebufferHeight, stripWidth, 0, stripLeft, 0, framebufferWidth,
-                          framebufferHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        return;
-    }
-    DrawListSelection panel(*ImGui::GetDrawData(), panelList_, true);
-    ImGui_ImplOpenGL3_RenderDrawData(&panel.data);
-    KeepPanel(stripLeft, stripWidth, framebufferHeight);
 }
 
 bool PlayWindow::PanelUnchanged(int stripWidth, int stripHeight) {

@@ -16,6 +16,7 @@
 #include "Picture.h"
 
 struct GLFWwindow;
+struct ImDrawData;
 struct ImDrawList;
 
 namespace ffhost {
@@ -65,10 +66,15 @@ private:
     void MakeCurrent();
     static void OnKey(GLFWwindow* window, int key, int scancode, int action, int modifiers);
     bool CreateGLObjects(const Background& background, std::string* error);
-    // Copies the picture over its background into the area BeginFrame laid out.
-    void DrawPicture(int framebufferWidth, int framebufferHeight);
+    // The panel's width in framebuffer pixels.
+    int StripWidth(int framebufferWidth) const;
+    // This frame's draw lists: the panel's alone, or all but the panel's.
+    ImDrawData* SelectDrawLists(bool panel);
+    // Copies the picture over its background into the area BeginFrame laid out, in the
+    // `areaWidth` pixels left of the panel.
+    void DrawPicture(int areaWidth, int framebufferHeight);
     // The panel: drawn by ImGui when it changed, else copied from what was kept of it.
-    void DrawPanel(int framebufferWidth, int framebufferHeight);
+    void DrawPanel(int stripLeft, int stripWidth, int framebufferHeight);
     bool PanelUnchanged(int stripWidth, int stripHeight);
     void KeepPanel(int stripLeft, int stripWidth, int stripHeight);
 
@@ -89,6 +95,8 @@ private:
     int keptHeight_ = 0;
     unsigned int panelTexture_ = 0;
     unsigned int panelFramebuffer_ = 0;
+    std::vector<ImDrawList*> selectedLists_;
+    std::unique_ptr<ImDrawData> selection_;
     bool fullscreen_ = false;
     int windowedBounds_[4] = {0, 0, 0, 0};
     std::vector<int> pressed_;  // since the last Present
