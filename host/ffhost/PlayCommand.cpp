@@ -137,9 +137,9 @@ private:
 Player::~Player() {
     std::string ignored;
     if (recording_) recording_->Finish(recorded_, &ignored);
-    if (sectionsOn_ && MakeHeadlessCurrent()) sections_.Detach();
     // The plug-in's GL objects go before its context does.
-    if (window_) window_->ReleaseCurrent();
+    if (!MakeHeadlessCurrent()) return;
+    if (sectionsOn_) sections_.Detach();
     if (build_.instance) build_.instance->Release(&ignored);
 }
 

@@ -307,9 +307,9 @@ bool PlayWindow::BeginPanel(const char* title) {
 }
 
 bool PlayWindow::PanelUnchanged(int stripWidth, int stripHeight) {
-    if (stripWidth != keptWidth_ || stripHeight != keptHeight_ || panelKept_.empty()) return false;
     DescribeDrawList(*panelList_, &panelNow_);
-    return panelNow_ == panelKept_;
+    return stripWidth == keptWidth_ && stripHeight == keptHeight_ && !panelKept_.empty() &&
+           panelNow_ == panelKept_;
 }
 
 void PlayWindow::KeepPanel(int stripLeft, int stripWidth, int stripHeight) {
@@ -333,7 +333,7 @@ void PlayWindow::KeepPanel(int stripLeft, int stripWidth, int stripHeight) {
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (complete) {
-        DescribeDrawList(*panelList_, &panelKept_);
+        panelKept_.swap(panelNow_);  // described by PanelUnchanged this frame
     } else {
         panelKept_.clear();
     }

@@ -75,6 +75,7 @@ private:
     void DrawPicture(int areaWidth, int framebufferHeight);
     // The panel: drawn by ImGui when it changed, else copied from what was kept of it.
     void DrawPanel(int stripLeft, int stripWidth, int framebufferHeight);
+    // Describes this frame's panel into panelNow_ and compares it with the kept one.
     bool PanelUnchanged(int stripWidth, int stripHeight);
     void KeepPanel(int stripLeft, int stripWidth, int stripHeight);
 
