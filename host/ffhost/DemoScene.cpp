@@ -201,11 +201,12 @@ Parts Figure::Build() const {
     return parts;
 }
 
-// Distance from p to the capsule's outline (negative inside), and where across it p lies:
-// `across` is the offset from the axis in units of the local radius.
+// Where p lies against a capsule: its distance from the outline (negative inside), and its
+// offset from the axis with the local radius, from which `Across` finds where across the limb it is.
 struct CapsuleHit {
     double distance;
-    Vec2 across;
+    Vec2 offset;
+    double radius;
 };
 
 CapsuleHit HitCapsule(const Part& part, Vec2 p) {
@@ -218,8 +219,11 @@ CapsuleHit HitCapsule(const Part& part, Vec2 p) {
     const Vec2 offset{p.x - (part.a.x + axis.x * t), p.y - (part.a.y + axis.y * t)};
     const double radius = part.ra + (part.rb - part.ra) * t;
     const double distance = std::sqrt(offset.x * offset.x + offset.y * offset.y);
-    return {distance - radius, {offset.x / radius, offset.y / radius}};
+    return {distance - radius, offset, radius};
 }
+
+// The offset from the axis in units of the local radius.
+Vec2 Across(const CapsuleHit& hit) { return {hit.offset.x / hit.radius, hit.offset.y / hit.radius}; }
 
 // Light from the upper left on a round limb: bright along the axis, darker at the rim.
 double Shade(Vec2 across) {
@@ -228,14 +232,27 @@ double Shade(Vec2 across) {
     return Clamp(0.45 + 0.4 * facing + 0.25 * (-0.55 * across.x + 0.83 * across.y), 0.0, 1.25);
 }
 
-Colour Surface(const Part& part, Vec2 p, Vec2 across, const Pose& pose) {
+// How a part's finish looks along one row: the shirt's stripes run across it, and which way
+// the head is turned sets where its hair shows.
+struct RowFinish {
+    double stripe;
+    double sinYaw;
+};
+
+RowFinish FinishOfRow(const Part& part, double y, const Pose& pose) {
+    RowFinish row{1.0, 0.0};
+    if (part.finish == Finish::Striped) row.stripe = 0.86 + 0.14 * std::sin(y * 2.0 * kPi * 30.0);
+    if (part.finish == Finish::Head) row.sinYaw = std::sin(pose.yaw);
+    return row;
+}
+
+Colour Surface(const Part& part, Vec2 across, const RowFinish& row) {
     Colour c = part.colour;
     if (part.finish == Finish::Striped) {
-        const double stripe = 0.86 + 0.14 * std::sin(p.y * 2.0 * kPi * 30.0);
-        c = {c.r * stripe, c.g * stripe, c.b * stripe};
+        c = {c.r * row.stripe, c.g * row.stripe, c.b * row.stripe};
     } else if (part.finish == Finish::Head) {
         // Hair covers the crown, and the back of the head as the person turns away.
-        const double back = -across.x * std::sin(pose.yaw);
+        const double back = -across.x * row.sinYaw;
         const double hair = std::max(Smoothstep(0.2, 0.35, across.y),
                                      Smoothstep(0.2, 0.4, back) * Smoothstep(-0.7, -0.4, across.y));
         c = {c.r + (kHair.r - c.r) * hair, c.g + (kHair.g - c.g) * hair, c.b + (kHair.b - c.b) * hair};
@@ -244,7 +261,13 @@ Colour Surface(const Part& part, Vec2 p, Vec2 across, const Pose& pose) {
     return {std::min(1.0, c.r * s), std::min(1.0, c.g * s), std::min(1.0, c.b * s)};
 }
 
-std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(Clamp(v, 0.0, 1.0) * 255.0)); }
+// Nearest byte, halves rounded up: what std::lround gives for these non-negative values, without
+// a library call per channel. `scaled - whole` is exact below 2^52.
+std::uint8_t ToByte(double v) {
+    const double scaled = Clamp(v, 0.0, 1.0) * 255.0;
+    const int whole = static_cast<int>(scaled);
+    return static_cast<std::uint8_t>(whole + (scaled - whole >= 0.5 ? 1 : 0));
+}
 
 // `unit` is the scene unit in pixels: the frame height, or less in frames too narrow for the
 // figure, so that it always fits.
@@ -259,13 +282,14 @@ void Paint(const Part& part, const Pose& pose, int width, int height, double uni
         std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + reach) * unit)));
     for (int y = y0; y <= y1; ++y) {
         std::uint8_t* row = rgba + static_cast<std::size_t>(y) * width * 4;
+        const RowFinish finish = FinishOfRow(part, (y + 0.5) * pixel, pose);
         for (int x = x0; x <= x1; ++x) {
             const Vec2 p{(x + 0.5) * pixel, (y + 0.5) * pixel};
             const CapsuleHit hit = HitCapsule(part, p);
             // One pixel wide ramp across the outline: anti-aliased at every resolution.
             const double coverage = Clamp(0.5 - hit.distance * unit, 0.0, 1.0);
             if (coverage <= 0.0) continue;
-            const Colour c = Surface(part, p, hit.across, pose);
+            const Colour c = Surface(part, Across(hit), finish);
             // Premultiplied "over". Colour never exceeds coverage here, and rounding keeps that
             // order, so every written pixel is valid premultiplied colour.
             std::uint8_t* px = row + x * 4;
