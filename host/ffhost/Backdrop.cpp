@@ -52,6 +52,46 @@ std::size_t FlattenRowFours(const std::uint8_t*, const std::uint8_t*, std::uint8
 }
 #endif
 
+// Premultiplied RGBA over an opaque BGRA backdrop, written as BGRA with alpha 255.
+void FlattenRow(const std::uint8_t* over, const std::uint8_t* under, std::uint8_t* bgra, std::size_t pixels) {
+    for (std::size_t i = FlattenRowFours(over, under, bgra, pixels) * 4; i < pixels * 4; i += 4) {
+        const std::uint8_t alpha = over[i + 3];
+        bgra[i + 0] = Over(over[i + 2], alpha, under[i + 0]);
+        bgra[i + 1] = Over(over[i + 1], alpha, under[i + 1]);
+        bgra[i + 2] = Over(over[i + 0], alpha, under[i + 2]);
+        bgra[i + 3] = 255;
+    }
+}
+
+// BackdropAt for `count` pixels of row y from column x0 on, as BGRA with alpha 255, stepping
+// through the checker's cells instead of dividing at every pixel.
+void BackdropSpan(const Background& background, std::uint32_t x0, std::uint32_t y, std::uint32_t height,
+                  std::size_t count, std::uint8_t* bgra) {
+    std::uint8_t first[3];
+    BackdropAt(background, x0, y, height, first);
+    if (background.kind == Background::Kind::Colour) {
+        for (std::size_t i = 0; i < count; ++i, bgra += 4) {
+            bgra[0] = first[2];
+            bgra[1] = first[1];
+            bgra[2] = first[0];
+            bgra[3] = 255;
+        }
+        return;
+    }
+    const std::uint32_t cell = std::max<std::uint32_t>(1, height / kCheckerRowsPerHeight);
+    std::uint8_t grey = first[0];
+    std::uint32_t leftInCell = cell - x0 % cell;
+    for (std::size_t i = 0; i < count; ++i, bgra += 4) {
+        if (leftInCell == 0) {
+            grey = grey == kCheckerLight ? kCheckerDark : kCheckerLight;
+            leftInCell = cell;
+        }
+        --leftInCell;
+        bgra[0] = bgra[1] = bgra[2] = grey;
+        bgra[3] = 255;
+    }
+}
+
 }  // namespace
 
 void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, std::uint32_t height,
@@ -68,44 +108,35 @@ void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, 
 }
 
 void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb) {
+    // A row goes through in spans small enough for the stack, so nothing is allocated per frame.
+    constexpr std::size_t kSpan = 64;
+    std::uint8_t under[kSpan * 4], flat[kSpan * 4];
     for (std::uint32_t y = 0; y < picture.height; ++y) {
-        for (std::uint32_t x = 0; x < picture.width; ++x, rgb += 3) {
-            const std::uint8_t* px = picture.Pixel(x, y);
-            std::uint8_t under[3];
-            BackdropAt(background, x, y, picture.height, under);
-            for (int c = 0; c < 3; ++c) rgb[c] = Over(px[c], px[3], under[c]);
+        const std::uint8_t* over = picture.Pixel(0, y);
+        for (std::uint32_t x = 0; x < picture.width; x += kSpan) {
+            const std::size_t count = std::min<std::size_t>(kSpan, picture.width - x);
+            BackdropSpan(background, x, y, picture.height, count, under);
+            FlattenRow(over + std::size_t(x) * 4, under, flat, count);
+            for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+                rgb[0] = flat[i * 4 + 2];
+                rgb[1] = flat[i * 4 + 1];
+                rgb[2] = flat[i * 4 + 0];
+            }
         }
     }
 }
 
 void BackdropForWindow(const Background& background, std::uint32_t width, std::uint32_t height,
                        std::uint8_t* bgra) {
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint8_t* pixel = bgra + (std::size_t(height - 1 - y) * width + x) * 4;
-            std::uint8_t rgb[3];
-            BackdropAt(background, x, y, height, rgb);
-            pixel[0] = rgb[2];
-            pixel[1] = rgb[1];
-            pixel[2] = rgb[0];
-            pixel[3] = 255;
-        }
-    }
+    for (std::uint32_t y = 0; y < height; ++y)
+        BackdropSpan(background, 0, y, height, width, bgra + std::size_t(height - 1 - y) * width * 4);
 }
 
 void FlattenForWindow(const host::Picture& picture, const std::uint8_t* backdropBgra, std::uint8_t* bgra) {
     const std::size_t rowBytes = std::size_t(picture.width) * 4;
     for (std::uint32_t y = 0; y < picture.height; ++y) {
-        const std::uint8_t* over = picture.rgba.data() + (picture.height - 1 - y) * rowBytes;
-        const std::uint8_t* under = backdropBgra + y * rowBytes;
-        std::uint8_t* out = bgra + y * rowBytes;
-        for (std::size_t i = FlattenRowFours(over, under, out, picture.width) * 4; i < rowBytes; i += 4) {
-            const std::uint8_t alpha = over[i + 3];
-            out[i + 0] = Over(over[i + 2], alpha, under[i + 0]);
-            out[i + 1] = Over(over[i + 1], alpha, under[i + 1]);
-            out[i + 2] = Over(over[i + 0], alpha, under[i + 2]);
-            out[i + 3] = 255;
-        }
+        FlattenRow(picture.rgba.data() + (picture.height - 1 - y) * rowBytes, backdropBgra + y * rowBytes,
+                   bgra + y * rowBytes, picture.width);
     }
 }
 

@@ -1,4 +1,4 @@
-// Flattening for the play window against the one-pixel rule render's video uses.
+// Flattening for video and for the play window against the one-pixel rules: BackdropAt and Over.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -59,6 +59,39 @@ TEST(FlattenForWindowTest, TheBackdropIsTheCheckerTurnedToTheWindowsLayout) {
             ASSERT_EQ((std::vector<int>{window[2], window[1], window[0], window[3]}),
                       (std::vector<int>{video[0], video[1], video[2], 255}))
                 << x << "," << y;
+        }
+    }
+}
+
+// Any bytes over the checker, whose cells of 1, 2 and 5 pixels meet the edges of the spans the
+// rows are flattened in, and over a colour.
+TEST(FlattenToRGBTest, EveryPixelIsOverItsBackdrop) {
+    std::mt19937 random(11);
+    Background colour;
+    colour.kind = Background::Kind::Colour;
+    colour.red = 20;
+    colour.green = 200;
+    colour.blue = 90;
+    for (const Background& background : {Background{}, colour}) {
+        for (std::uint32_t width : {1u, 5u, 64u, 65u, 131u}) {
+            for (std::uint32_t height : {18u, 36u, 97u}) {
+                host::Picture picture = host::Picture::Blank(width, height);
+                for (std::uint8_t& byte : picture.rgba) byte = static_cast<std::uint8_t>(random());
+                std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+                FlattenToRGB(picture, background, rgb.data());
+                int wrong = 0;
+                for (std::uint32_t y = 0; y < height; ++y) {
+                    for (std::uint32_t x = 0; x < width; ++x) {
+                        const std::uint8_t* over = picture.Pixel(x, y);
+                        std::uint8_t under[3];
+                        BackdropAt(background, x, y, height, under);
+                        const std::uint8_t* out = &rgb[(std::size_t(y) * width + x) * 3];
+                        for (int c = 0; c < 3; ++c) wrong += out[c] != Over(over[c], over[3], under[c]);
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << width << "x" << height
+                                    << (background.kind == Background::Kind::Colour ? " colour" : " checker");
+            }
         }
     }
 }
