@@ -1,6 +1,7 @@
 #include "Picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
@@ -39,7 +40,11 @@ void PremultiplyPixels(std::uint8_t* rgba, std::size_t pixelCount) {
 
 void UnpremultiplyPixels(std::uint8_t* rgba, std::size_t pixelCount) {
     for (std::size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+        // Most of a keyed frame is transparent black, and opaque colour stays as it is.
+        std::uint32_t pixel;
+        std::memcpy(&pixel, rgba, sizeof pixel);
         const unsigned alpha = rgba[3];
+        if (pixel == 0 || alpha == 255) continue;
         for (int c = 0; c < 3; ++c) {
             rgba[c] = alpha == 0
                           ? 0
