@@ -63,14 +63,14 @@ void FlattenRow(const std::uint8_t* over, const std::uint8_t* under, std::uint8_
     }
 }
 
-// BackdropAt for `count` pixels of row y from column x0 on, as BGRA with alpha 255, stepping
-// through the checker's cells instead of dividing at every pixel.
-void BackdropSpan(const Background& background, std::uint32_t x0, std::uint32_t y, std::uint32_t height,
-                  std::size_t count, std::uint8_t* bgra) {
+// BackdropAt for row y, `width` pixels as BGRA with alpha 255, stepping through the checker's
+// cells instead of dividing at every pixel.
+void BackdropRow(const Background& background, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                 std::uint8_t* bgra) {
     std::uint8_t first[3];
-    BackdropAt(background, x0, y, height, first);
+    BackdropAt(background, 0, y, height, first);
     if (background.kind == Background::Kind::Colour) {
-        for (std::size_t i = 0; i < count; ++i, bgra += 4) {
+        for (std::uint32_t x = 0; x < width; ++x, bgra += 4) {
             bgra[0] = first[2];
             bgra[1] = first[1];
             bgra[2] = first[0];
@@ -80,8 +80,8 @@ void BackdropSpan(const Background& background, std::uint32_t x0, std::uint32_t 
     }
     const std::uint32_t cell = std::max<std::uint32_t>(1, height / kCheckerRowsPerHeight);
     std::uint8_t grey = first[0];
-    std::uint32_t leftInCell = cell - x0 % cell;
-    for (std::size_t i = 0; i < count; ++i, bgra += 4) {
+    std::uint32_t leftInCell = cell;
+    for (std::uint32_t x = 0; x < width; ++x, bgra += 4) {
         if (leftInCell == 0) {
             grey = grey == kCheckerLight ? kCheckerDark : kCheckerLight;
             leftInCell = cell;
@@ -107,16 +107,23 @@ void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, 
     rgb[0] = rgb[1] = rgb[2] = grey;
 }
 
-void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb) {
+void BackdropBgra(const Background& background, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* bgra) {
+    for (std::uint32_t y = 0; y < height; ++y)
+        BackdropRow(background, y, width, height, bgra + std::size_t(height - 1 - y) * width * 4);
+}
+
+void FlattenToRGB(const host::Picture& picture, const std::uint8_t* backdropBgra, std::uint8_t* rgb) {
     // A row goes through in spans small enough for the stack, so nothing is allocated per frame.
     constexpr std::size_t kSpan = 64;
-    std::uint8_t under[kSpan * 4], flat[kSpan * 4];
+    std::uint8_t flat[kSpan * 4];
+    const std::size_t rowBytes = std::size_t(picture.width) * 4;
     for (std::uint32_t y = 0; y < picture.height; ++y) {
         const std::uint8_t* over = picture.Pixel(0, y);
+        const std::uint8_t* under = backdropBgra + (picture.height - 1 - y) * rowBytes;
         for (std::uint32_t x = 0; x < picture.width; x += kSpan) {
             const std::size_t count = std::min<std::size_t>(kSpan, picture.width - x);
-            BackdropSpan(background, x, y, picture.height, count, under);
-            FlattenRow(over + std::size_t(x) * 4, under, flat, count);
+            FlattenRow(over + std::size_t(x) * 4, under + std::size_t(x) * 4, flat, count);
             for (std::size_t i = 0; i < count; ++i, rgb += 3) {
                 rgb[0] = flat[i * 4 + 2];
                 rgb[1] = flat[i * 4 + 1];
@@ -124,12 +131,6 @@ void FlattenToRGB(const host::Picture& picture, const Background& background, st
             }
         }
     }
-}
-
-void BackdropForWindow(const Background& background, std::uint32_t width, std::uint32_t height,
-                       std::uint8_t* bgra) {
-    for (std::uint32_t y = 0; y < height; ++y)
-        BackdropSpan(background, 0, y, height, width, bgra + std::size_t(height - 1 - y) * width * 4);
 }
 
 void FlattenForWindow(const host::Picture& picture, const std::uint8_t* backdropBgra, std::uint8_t* bgra) {

@@ -15,13 +15,15 @@ namespace ffhost {
 void BackdropAt(const Background& background, std::uint32_t x, std::uint32_t y, std::uint32_t height,
                 std::uint8_t* rgb);
 
-// Writes the picture composited over the background as packed RGB8, rows in the picture's own
-// order (bottom to top). `rgb` holds width × height × 3 bytes.
-void FlattenToRGB(const host::Picture& picture, const Background& background, std::uint8_t* rgb);
+// Writes the whole background of a picture of this size as BGRA8 with alpha 255, its rows top to
+// bottom (the byte layout and row order of a window's own framebuffer): the backdrop that
+// FlattenToRGB and FlattenForWindow take, built once for every frame of one size.
+void BackdropBgra(const Background& background, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* bgra);
 
-// Writes the whole background of a picture of this size, laid out as FlattenForWindow takes it.
-void BackdropForWindow(const Background& background, std::uint32_t width, std::uint32_t height,
-                       std::uint8_t* bgra);
+// Writes the picture composited over a backdrop from BackdropBgra as packed RGB8, rows in the
+// picture's own order (bottom to top). `rgb` holds width × height × 3 bytes.
+void FlattenToRGB(const host::Picture& picture, const std::uint8_t* backdropBgra, std::uint8_t* rgb);
 
 // Writes the picture composited over an opaque backdrop as BGRA8 with alpha 255 and its rows top
 // to bottom (the reverse of the picture's): the byte layout and row order of a window's own

@@ -140,7 +140,7 @@ bool PlayWindow::CreateGLObjects(const Background& background, std::string* erro
     const std::size_t pixels = std::size_t(picture_.width) * picture_.height;
     backdrop_.resize(pixels * 4);
     shown_.resize(pixels * 4);
-    BackdropForWindow(background, picture_.width, picture_.height, backdrop_.data());
+    BackdropBgra(background, picture_.width, picture_.height, backdrop_.data());
     texture_ = MakePictureTexture(picture_);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);

@@ -137,7 +137,10 @@ bool VideoWriter::Open(VideoJob job, Background background, std::string* error) 
     ffmpeg_ = ChildProcess::Start(VideoEncoderCommand(ffmpeg, job), ChildProcess::Direction::ToChild, error);
     if (!ffmpeg_) return false;
     job_ = std::move(job);
-    background_ = background;
+    if (!job_.alpha) {
+        backdrop_.resize(std::size_t(job_.size.width) * job_.size.height * 4);
+        BackdropBgra(background, job_.size.width, job_.size.height, backdrop_.data());
+    }
     pixels_.assign(std::size_t(job_.size.width) * job_.size.height * (job_.alpha ? 4 : 3), 0);
     return true;
 }
@@ -152,7 +155,7 @@ bool VideoWriter::Write(const host::Picture& frame, std::string* error) {
         pixels_.assign(frame.rgba.begin(), frame.rgba.end());
         host::UnpremultiplyPixels(pixels_.data(), std::size_t(frame.width) * frame.height);
     } else {
-        FlattenToRGB(frame, background_, pixels_.data());
+        FlattenToRGB(frame, backdrop_.data(), pixels_.data());
     }
     if (ffmpeg_->Write(pixels_.data(), pixels_.size())) return true;
     *error = "ffmpeg stopped while writing '" + job_.path + "' (its message is above)";

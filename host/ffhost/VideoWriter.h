@@ -64,8 +64,8 @@ public:
 private:
     std::unique_ptr<ChildProcess> ffmpeg_;
     VideoJob job_;
-    Background background_;
-    std::vector<std::uint8_t> pixels_;  // RGB, or straight RGBA
+    std::vector<std::uint8_t> backdrop_;  // what flattened frames lie on (BackdropBgra)
+    std::vector<std::uint8_t> pixels_;    // RGB, or straight RGBA
 };
 
 }  // namespace ffhost

@@ -47,11 +47,11 @@ TEST(FlattenForWindowTest, EveryPixelIsOverItsBackdropInTheWindowsLayout) {
 TEST(FlattenForWindowTest, TheBackdropIsTheCheckerTurnedToTheWindowsLayout) {
     const host::Picture clear = host::Picture::Blank(40, 30);
     std::vector<std::uint8_t> backdrop(clear.rgba.size());
-    BackdropForWindow(Background{}, clear.width, clear.height, backdrop.data());
+    BackdropBgra(Background{}, clear.width, clear.height, backdrop.data());
     std::vector<std::uint8_t> shown(clear.rgba.size());
     FlattenForWindow(clear, backdrop.data(), shown.data());
     std::vector<std::uint8_t> rgb(std::size_t(clear.width) * clear.height * 3);
-    FlattenToRGB(clear, Background{}, rgb.data());
+    FlattenToRGB(clear, backdrop.data(), rgb.data());
     for (std::uint32_t y = 0; y < clear.height; ++y) {
         for (std::uint32_t x = 0; x < clear.width; ++x) {
             const std::uint8_t* window = &shown[(std::size_t(clear.height - 1 - y) * clear.width + x) * 4];
@@ -77,8 +77,10 @@ TEST(FlattenToRGBTest, EveryPixelIsOverItsBackdrop) {
             for (std::uint32_t height : {18u, 36u, 97u}) {
                 host::Picture picture = host::Picture::Blank(width, height);
                 for (std::uint8_t& byte : picture.rgba) byte = static_cast<std::uint8_t>(random());
+                std::vector<std::uint8_t> backdrop(picture.rgba.size());
+                BackdropBgra(background, width, height, backdrop.data());
                 std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
-                FlattenToRGB(picture, background, rgb.data());
+                FlattenToRGB(picture, backdrop.data(), rgb.data());
                 int wrong = 0;
                 for (std::uint32_t y = 0; y < height; ++y) {
                     for (std::uint32_t x = 0; x < width; ++x) {

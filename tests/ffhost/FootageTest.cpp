@@ -71,7 +71,9 @@ std::vector<std::uint8_t> DecodedFrame(const std::string& path, int index, std::
 // A PNG frame flattened as video output flattens it, rows top to bottom.
 std::vector<std::uint8_t> FlattenedTopDown(const host::Picture& picture, const Background& background) {
     std::vector<std::uint8_t> bottomUp(std::size_t(picture.width) * picture.height * 3), rgb(bottomUp.size());
-    FlattenToRGB(picture, background, bottomUp.data());
+    std::vector<std::uint8_t> backdrop(picture.rgba.size());
+    BackdropBgra(background, picture.width, picture.height, backdrop.data());
+    FlattenToRGB(picture, backdrop.data(), bottomUp.data());
     const std::size_t row = std::size_t(picture.width) * 3;
     for (std::uint32_t y = 0; y < picture.height; ++y)
         std::copy_n(&bottomUp[y * row], row, &rgb[(picture.height - 1 - y) * row]);

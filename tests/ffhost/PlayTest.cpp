@@ -58,8 +58,10 @@ void ExpectEveryPixel(const host::Picture& picture, double gain, const char* wha
 // as render flattens video.
 void ExpectWindowShows(const host::Picture& window, const host::Picture& frame) {
     ASSERT_GT(window.width, frame.width);
+    std::vector<std::uint8_t> backdrop(frame.rgba.size());
+    BackdropBgra(Background{}, frame.width, frame.height, backdrop.data());
     std::vector<std::uint8_t> shown(std::size_t(frame.width) * frame.height * 3);
-    FlattenToRGB(frame, Background{}, shown.data());
+    FlattenToRGB(frame, backdrop.data(), shown.data());
     const std::uint32_t top = (window.height - frame.height) / 2;  // rows of the window from its top
     int differences = 0;
     for (std::uint32_t row = 0; row < frame.height; ++row) {
