@@ -129,6 +129,29 @@ void MarkBlocksWithPieces(DebrisState& state, const FrameInputs& inputs, GLuint 
         });
 }
 
+// Lays the effect image under the pieces by copying it, when it is this frame's target and has
+// the viewport's size, into a framebuffer of one sample a pixel: there the composite program would
+// give back the image's own bytes, at many times the cost of a copy. False when the composite
+// must draw it instead.
+bool CopyEffectImage(const DebrisState& state, const FrameInputs& inputs) {
+    const RenderTarget& image = state.effectImage.Target();
+    const GLint* view = inputs.hostViewport;
+    if (!image.Exists() || inputs.effectImage != image.texture || image.width != view[2] ||
+        image.height != view[3]) {
+        return false;
+    }
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0) return false;
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, image.framebuffer);
+    glBlitFramebuffer(0, 0, image.width, image.height, view[0], view[1], view[0] + view[2], view[1] + view[3],
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    return true;
+}
+
 }  // namespace
 
 const ShaderTexts& BuiltInShaders() {
@@ -255,9 +278,11 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
     glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
                inputs.hostViewport[3]);
     glDisable(GL_SCISSOR_TEST);
-    DrawOverBound(
-        state.programs.composite, {{"fxTex", inputs.effectImage}}, [](ffglex::FFGLShader&) {},
-        [&] { inputs.quad->Draw(); });
+    if (!CopyEffectImage(state, inputs)) {
+        DrawOverBound(
+            state.programs.composite, {{"fxTex", inputs.effectImage}}, [](ffglex::FFGLShader&) {},
+            [&] { inputs.quad->Draw(); });
+    }
     // Only the blocks whose query passed a fragment run the walks; the whole quad is drawn each
     // time, cut to the block, so every pixel interpolates exactly as in one draw.
     glEnable(GL_SCISSOR_TEST);

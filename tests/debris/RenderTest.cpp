@@ -4,6 +4,7 @@
 // program or all 96 pieces with the general program.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -115,6 +116,47 @@ TEST_F(RenderTest, PiecesBehindTheBodyShowOnlyBesideItAndPiecesInFrontCoverIt) {
         for (int ch = 0; ch < 4; ++ch) differs |= std::abs(out.at(x, y, ch) - image.at(x, y, ch)) > kSampling;
         EXPECT_EQ(differs, c.changes);
         debris::ReleaseDebrisGL(state_);
+    }
+}
+
+// Where the effect image is the frame's own target and has the viewport's size, it is copied under
+// the pieces rather than drawn: the picture must be the one the composite program draws from any
+// other texture, wherever the host places the viewport.
+TEST_F(RenderTest, TheFramesOwnEffectImageIsLaidUnderThePiecesAsTheCompositeDrawsIt) {
+    ASSERT_TRUE(Prepare(kWidth, kHeight, Row::SandDust));
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int a = (x * 13 + y * 7) % 256;
+            bytes.insert(bytes.end(),
+                         {static_cast<std::uint8_t>(a * (x % 5) / 4), static_cast<std::uint8_t>(a / 2),
+                          static_cast<std::uint8_t>(a * (y % 3) / 2), static_cast<std::uint8_t>(a)});
+        }
+    }
+    const GLuint frameImage = state_.effectImage.Target().texture;
+    ASSERT_NE(frameImage, 0u);
+    glBindTexture(GL_TEXTURE_2D, frameImage);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    Fields fields = Make();
+    fields.image = gl().UploadRGBA8(kWidth, kHeight, bytes);
+    const auto drawnInputs = Inputs(fields, Row::SandDust);
+    // One grain: the blocks around it draw the walk, all the others show the image alone.
+    Piece grain;
+    grain.x = 0.3f, grain.y = 0.6f, grain.life = 0.9f, grain.size = 0.05f, grain.lifeS = 1.0f;
+    Place(drawnInputs, {grain});
+    auto copiedInputs = drawnInputs;
+    copiedInputs.effectImage = frameImage;
+    for (const std::array<int, 2> origin : {std::array<int, 2>{0, 0}, std::array<int, 2>{37, 21}}) {
+        SCOPED_TRACE(testing::Message() << "viewport at " << origin[0] << ", " << origin[1]);
+        const auto drawn = Render(drawnInputs, kWidth, kHeight, Walk::TileLists, origin);
+        const auto copied = Render(copiedInputs, kWidth, kHeight, Walk::TileLists, origin);
+        ASSERT_EQ(copied.rgba.size(), drawn.rgba.size());
+        float largest = 0.0f;
+        for (size_t i = 0; i < copied.rgba.size(); ++i)
+            largest = std::max(largest, std::abs(copied.rgba[i] - drawn.rgba[i]));
+        EXPECT_LT(largest, kSampling);
     }
 }
 
