@@ -67,9 +67,10 @@ void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
 void Flip(DebrisState& state);
 void ListPiecesPerTile(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock);
-// Draws into the bound framebuffer at the host viewport: the composite everywhere, then, with
-// `render` (the frame's shape's own program in a frame), the blocks of tiles where `tileLists`
-// names a piece, walking those pieces.
+// Draws into the bound framebuffer at the host viewport: the effect image everywhere (copied when
+// it is the frame's own target at the viewport's size, else drawn by the composite program), then,
+// with `render` (the frame's shape's own program in a frame), the blocks of tiles where
+// `tileLists` names a piece, walking those pieces.
 void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInputs& inputs,
                 const PassConstants& clock, GLuint tileLists);
 
