@@ -132,10 +132,10 @@ bool FramePipeline::EnsureFieldGrid(Size size) {
     }
     for (int i = 0; i < 2; ++i) {
         PhysicsFields& fields = state_.physics.slots[i];
-        ReleaseDualTarget(fields.outputs);
+        ReleaseMultiTarget(fields.outputs);
         if (!RemakeTarget(fields.physField, width, height, GL_RGBA16F) ||
             !RemakeTarget(fields.physVTex, width, height, GL_RGBA16F) ||
-            !CreateDualTarget(fields.outputs, fields.physVTex, fields.physField)) {
+            !CreateMultiTarget(fields.outputs, {&fields.physVTex, &fields.physField})) {
             return false;
         }
         if (i == 0 && config.genericInertia && !RemakeTarget(state_.inertiaField, width, height, GL_RGBA16F))

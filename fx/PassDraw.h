@@ -41,7 +41,7 @@ void DrawOverBound(ffglex::FFGLShader& program, std::initializer_list<TextureBin
     draw();
 }
 
-// The target is a RenderTarget or a DualTarget. The viewport is left on the target; the caller
+// The target is a RenderTarget or a MultiTarget. The viewport is left on the target; the caller
 // sets it back when the host's is needed.
 template <typename Target, typename Uniforms>
 void DrawPass(const ffglex::FFGLScreenQuad& quad, const Target& target, ffglex::FFGLShader& program,

@@ -8,7 +8,7 @@ void ReleasePipelineGL(PipelineState& state) {
         pair->index = 0;
     }
     for (PhysicsFields& fields : state.physics.slots) {
-        ReleaseDualTarget(fields.outputs);
+        ReleaseMultiTarget(fields.outputs);
         ReleaseTarget(fields.physField);
         ReleaseTarget(fields.physVTex);
     }

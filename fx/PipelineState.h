@@ -51,7 +51,7 @@ constexpr int kPhysicsGradientMargin = 3;
 struct PhysicsFields {
     RenderTarget physField;
     RenderTarget physVTex;
-    DualTarget outputs;
+    MultiTarget outputs;
 };
 
 struct PhysicsPair : PingPong<PhysicsFields> {

@@ -151,32 +151,50 @@ void ClearPair(const TargetPair& pair) {
     ClearTarget(pair.slots[1]);
 }
 
-bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderTarget& second) {
-    if (dual.Exists()) return false;
-    if (!first.Exists() || !second.Exists() || first.width != second.width || first.height != second.height)
-        return false;
-    glGenFramebuffers(1, &dual.framebuffer);
-    bool complete = false;
-    {
-        ffglex::ScopedFBOBinding bound(dual.framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture, 0);
-        const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, buffers);
-        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+namespace {
+
+bool AllOfOneSize(std::initializer_list<const RenderTarget*> targets) {
+    const RenderTarget* first = *targets.begin();
+    for (const RenderTarget* target : targets) {
+        if (target == nullptr || !target->Exists() || target->width != first->width ||
+            target->height != first->height) {
+            return false;
+        }
     }
-    if (!complete) {
-        ReleaseDualTarget(dual);
-        return false;
-    }
-    dual.width = first.width;
-    dual.height = first.height;
     return true;
 }
 
-void ReleaseDualTarget(DualTarget& dual) {
-    if (dual.framebuffer != 0) glDeleteFramebuffers(1, &dual.framebuffer);
-    dual = DualTarget();
+}  // namespace
+
+bool CreateMultiTarget(MultiTarget& multi, std::initializer_list<const RenderTarget*> targets) {
+    if (multi.Exists()) return false;
+    if (targets.size() == 0 || targets.size() > kMaxAttachments || !AllOfOneSize(targets)) return false;
+    glGenFramebuffers(1, &multi.framebuffer);
+    bool complete = false;
+    {
+        ffglex::ScopedFBOBinding bound(multi.framebuffer);
+        GLenum buffers[kMaxAttachments] = {};
+        GLsizei count = 0;
+        for (const RenderTarget* target : targets) {
+            buffers[count] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(count);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[count], GL_TEXTURE_2D, target->texture, 0);
+            ++count;
+        }
+        glDrawBuffers(count, buffers);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!complete) {
+        ReleaseMultiTarget(multi);
+        return false;
+    }
+    multi.width = (*targets.begin())->width;
+    multi.height = (*targets.begin())->height;
+    return true;
+}
+
+void ReleaseMultiTarget(MultiTarget& multi) {
+    if (multi.framebuffer != 0) glDeleteFramebuffers(1, &multi.framebuffer);
+    multi = MultiTarget();
 }
 
 }  // namespace orv::fx

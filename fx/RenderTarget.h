@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "PingPong.h"
 
@@ -35,10 +36,10 @@ void ReleaseTarget(RenderTarget& target);
 // colour, scissor test and colour mask, so callers need not restore anything.
 void ClearTarget(const RenderTarget& target);
 
-// A framebuffer drawing into the textures of two existing targets of one size at once, as colour
-// attachments 0 and 1, for a pass that writes two results in one draw. It owns only its
-// framebuffer; the textures stay the targets'.
-struct DualTarget {
+// A framebuffer drawing into the textures of several existing targets of one size at once, as
+// colour attachments 0, 1 and on in the order given, for a pass that writes several results in
+// one draw. It owns only its framebuffer; the textures stay the targets'.
+struct MultiTarget {
     std::int32_t width = 0;
     std::int32_t height = 0;
     GLuint framebuffer = 0;
@@ -46,11 +47,13 @@ struct DualTarget {
     bool Exists() const { return framebuffer != 0; }
 };
 
-// Fails without touching the record when it already exists, and leaves it empty when either
-// target is missing, their sizes differ or the framebuffer is incomplete. Restores the draw and
-// read framebuffer bindings.
-bool CreateDualTarget(DualTarget& dual, const RenderTarget& first, const RenderTarget& second);
-void ReleaseDualTarget(DualTarget& dual);
+constexpr int kMaxAttachments = 4;
+
+// Fails without touching the record when it already exists, and leaves it empty when it is given
+// no target or more than kMaxAttachments, a target is missing or null, their sizes differ or the
+// framebuffer is incomplete. Restores the draw and read framebuffer bindings.
+bool CreateMultiTarget(MultiTarget& multi, std::initializer_list<const RenderTarget*> targets);
+void ReleaseMultiTarget(MultiTarget& multi);
 
 struct TargetPair : PingPong<RenderTarget> {
     bool BothExist() const { return slots[0].Exists() && slots[1].Exists(); }

@@ -46,7 +46,7 @@ bool PiecesComplete(const DebrisState& state) {
         for (const RenderTarget& texture : slot.state) {
             if (!texture.Exists()) return false;
         }
-        if (!slot.atlas.Exists()) return false;
+        if (!slot.stateOutputs.Exists() || !slot.atlas.Exists()) return false;
     }
     return true;
 }
@@ -55,9 +55,12 @@ bool PiecesComplete(const DebrisState& state) {
 bool EnsurePieces(DebrisState& state) {
     if (PiecesComplete(state)) return true;
     for (PieceSlot& slot : state.pieces.slots) {
+        ReleaseMultiTarget(slot.stateOutputs);
         for (RenderTarget& texture : slot.state) {
             if (!RemakeTarget(texture, kPieces, 1, GL_RGBA32F)) return false;
         }
+        const RenderTarget* const state = slot.state;
+        if (!CreateMultiTarget(slot.stateOutputs, {&state[0], &state[1], &state[2], &state[3]})) return false;
         if (!RemakeTarget(slot.atlas, kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
     for (const PieceSlot& slot : state.pieces.slots) {
@@ -194,42 +197,39 @@ PassConstants AdvanceClock(DebrisState& state, float dt, float aspect) {
 void Simulate(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {
     const Material& m = RowOf(inputs);
     const float collide = inputs.collide * m.mCollide;
-    for (int stage = 0; stage < kStateTextures; ++stage) {
-        DrawPass(*inputs.quad, state.Next(stage), state.programs.simulation,
-                 {{"fxTex", inputs.effectImage},
-                  {"s0Tex", state.Current(0).texture},
-                  {"s1Tex", state.Current(1).texture},
-                  {"s2Tex", state.Current(2).texture},
-                  {"physTex", inputs.physField},
-                  {"fieldTex", inputs.maskField},
-                  {"motionTex", inputs.motionField},
-                  {"s3Tex", state.Current(3).texture}},
-                 [&](ffglex::FFGLShader& p) {
-                     p.Set("useMotion", inputs.useMotion ? 1.0f : 0.0f);
-                     p.Set("mSizeBy", m.mSizeBy);
-                     p.Set("mRest", m.mRest);
-                     p.Set("mFric", m.mFric);
-                     p.Set("mCollide", collide);
-                     p.Set("mFloor", inputs.ground);
-                     p.Set("dt", inputs.dt);
-                     p.Set("amount", inputs.amount);
-                     p.Set("inertia", inputs.inertia);
-                     p.Set("seed", clock.seed);
-                     p.Set("stage", static_cast<float>(stage));
-                     p.Set("aspect", clock.aspect);
-                     p.Set("mG", m.mG);
-                     p.Set("mTau", m.mTau);
-                     p.Set("mInherit", m.mInherit);
-                     p.Set("mPop", m.mPop);
-                     p.Set("mSpin", m.mSpin);
-                     p.Set("mLife", m.mLife);
-                     p.Set("mSizeMin", m.mSizeMin);
-                     p.Set("mSizeMax", m.mSizeMax);
-                     p.Set("mSpawn", m.mSpawn);
-                     p.Set("mDrip", m.mDrip);
-                     p.Set("mTurb", m.mTurb);
-                 });
-    }
+    DrawPass(*inputs.quad, state.NextOutputs(), state.programs.simulation,
+             {{"fxTex", inputs.effectImage},
+              {"s0Tex", state.Current(0).texture},
+              {"s1Tex", state.Current(1).texture},
+              {"s2Tex", state.Current(2).texture},
+              {"physTex", inputs.physField},
+              {"fieldTex", inputs.maskField},
+              {"motionTex", inputs.motionField},
+              {"s3Tex", state.Current(3).texture}},
+             [&](ffglex::FFGLShader& p) {
+                 p.Set("useMotion", inputs.useMotion ? 1.0f : 0.0f);
+                 p.Set("mSizeBy", m.mSizeBy);
+                 p.Set("mRest", m.mRest);
+                 p.Set("mFric", m.mFric);
+                 p.Set("mCollide", collide);
+                 p.Set("mFloor", inputs.ground);
+                 p.Set("dt", inputs.dt);
+                 p.Set("amount", inputs.amount);
+                 p.Set("inertia", inputs.inertia);
+                 p.Set("seed", clock.seed);
+                 p.Set("aspect", clock.aspect);
+                 p.Set("mG", m.mG);
+                 p.Set("mTau", m.mTau);
+                 p.Set("mInherit", m.mInherit);
+                 p.Set("mPop", m.mPop);
+                 p.Set("mSpin", m.mSpin);
+                 p.Set("mLife", m.mLife);
+                 p.Set("mSizeMin", m.mSizeMin);
+                 p.Set("mSizeMax", m.mSizeMax);
+                 p.Set("mSpawn", m.mSpawn);
+                 p.Set("mDrip", m.mDrip);
+                 p.Set("mTurb", m.mTurb);
+             });
 }
 
 void CaptureAtlas(DebrisState& state, const FrameInputs& inputs, const PassConstants& clock) {

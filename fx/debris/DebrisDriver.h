@@ -1,7 +1,7 @@
 // The debris system's side on the processor: the set-up for a render size and the per-frame
-// block of four simulation passes, the atlas pass and the render pass. The frame pipeline asks
-// SetUp whether debris runs in a frame, draws its main pass into the effect image target, and
-// then runs the block.
+// block of the simulation pass (one draw into the four state textures), the atlas pass and the
+// render pass. The frame pipeline asks SetUp whether debris runs in a frame, draws its main pass
+// into the effect image target, and then runs the block.
 #pragma once
 
 #include <GL/glew.h>

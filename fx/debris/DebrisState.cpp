@@ -24,6 +24,7 @@ void ReleaseBlockQueries(DebrisState& state) {
 void ReleaseDebrisGL(DebrisState& state) {
     state.programs.ReleaseAll();
     for (PieceSlot& slot : state.pieces.slots) {
+        ReleaseMultiTarget(slot.stateOutputs);
         for (RenderTarget& texture : slot.state) ReleaseTarget(texture);
         ReleaseTarget(slot.atlas);
     }
@@ -41,7 +42,7 @@ bool NothingHeld(const DebrisState& state) {
     bool empty =
         !p.AnyReady() && !state.tiles.Exists() && state.blockQueries.empty() && state.effectImage.Empty();
     for (const PieceSlot& slot : state.pieces.slots) {
-        empty = empty && !slot.atlas.Exists();
+        empty = empty && !slot.atlas.Exists() && !slot.stateOutputs.Exists();
         for (const RenderTarget& texture : slot.state) empty = empty && !texture.Exists();
     }
     return empty;

@@ -49,6 +49,7 @@ struct DebrisPrograms {
 // picture cells the pieces carry.
 struct PieceSlot {
     RenderTarget state[kStateTextures];
+    MultiTarget stateOutputs;  // the four state textures as attachments 0 to 3, for the simulation
     RenderTarget atlas;
 };
 
@@ -67,6 +68,7 @@ struct DebrisState {
 
     const RenderTarget& Current(int texture) const { return pieces.current().state[texture]; }
     const RenderTarget& Next(int texture) const { return pieces.other().state[texture]; }
+    const MultiTarget& NextOutputs() const { return pieces.other().stateOutputs; }
 };
 
 // Deletes the block queries.

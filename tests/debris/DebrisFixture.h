@@ -56,7 +56,7 @@ protected:
 
     void WritePieces(int slot, const std::vector<Piece>& pieces);
     std::vector<Piece> ReadPieces() const;
-    // One simulated frame: clock, the four stages, the atlas and the flip.
+    // One simulated frame: clock, the simulation, the atlas and the flip.
     std::vector<Piece> Step(const debris::FrameInputs& inputs);
     // Pieces placed as if born in this frame, so the atlas captures them, and made current.
     void Place(const debris::FrameInputs& inputs, const std::vector<Piece>& pieces);

@@ -1,4 +1,4 @@
-// The simulation passes on crafted fields, read back from the state textures: births only on
+// The simulation pass on crafted fields, read back from the state textures: births only on
 // moving edges of an opaque enough effect image, drips, gravity by material, floor, walls,
 // leaving the area and the life span.
 #include <cmath>

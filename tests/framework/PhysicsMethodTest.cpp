@@ -43,7 +43,7 @@ public:
         for (orv::fx::PhysicsFields& fields : pair_.slots) {
             if (!orv::fx::CreateTarget(fields.physField, width, height, GL_RGBA16F) ||
                 !orv::fx::CreateTarget(fields.physVTex, width, height, GL_RGBA16F) ||
-                !orv::fx::CreateDualTarget(fields.outputs, fields.physVTex, fields.physField)) {
+                !orv::fx::CreateMultiTarget(fields.outputs, {&fields.physVTex, &fields.physField})) {
                 *error = "the direct physics targets cannot be made";
                 return false;
             }
@@ -55,7 +55,7 @@ public:
 
     void Release() {
         for (orv::fx::PhysicsFields& fields : pair_.slots) {
-            orv::fx::ReleaseDualTarget(fields.outputs);
+            orv::fx::ReleaseMultiTarget(fields.outputs);
             orv::fx::ReleaseTarget(fields.physField);
             orv::fx::ReleaseTarget(fields.physVTex);
         }

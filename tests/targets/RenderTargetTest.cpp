@@ -237,48 +237,58 @@ TEST_F(RenderTargetTest, PairFlipsBetweenItsTwoTargets) {
     ReleaseTarget(pair.slots[1]);
 }
 
-// One draw into a dual target writes both textures; it refuses missing or unequal targets.
-TEST_F(RenderTargetTest, DualTargetDrawsIntoBothTexturesAndRefusesMismatches) {
-    RenderTarget first, second, smaller, missing;
-    ASSERT_TRUE(CreateTarget(first, 8, 4, GL_RGBA16F));
-    ASSERT_TRUE(CreateTarget(second, 8, 4, GL_RGBA16F));
+// One draw into a multi-target writes every texture, each from its own output; it refuses missing,
+// null or unequal targets, none, and more than it can attach.
+TEST_F(RenderTargetTest, MultiTargetDrawsIntoEveryTextureAndRefusesMismatches) {
+    RenderTarget targets[kMaxAttachments + 1];
+    for (RenderTarget& target : targets) {
+        ASSERT_TRUE(CreateTarget(target, 8, 4, GL_RGBA16F));
+        ClearTarget(target);
+    }
+    RenderTarget smaller, missing;
     ASSERT_TRUE(CreateTarget(smaller, 4, 4, GL_RGBA16F));
+    const RenderTarget* const none = nullptr;
 
     const struct {
         const char* name;
-        const RenderTarget& a;
-        const RenderTarget& b;
-    } refused[] = {{"second smaller", first, smaller}, {"first missing", missing, second}};
+        std::initializer_list<const RenderTarget*> given;
+    } refused[] = {
+        {"second smaller", {&targets[0], &smaller}},
+        {"first missing", {&missing, &targets[1]}},
+        {"a null target", {&targets[0], none}},
+        {"no target", {}},
+        {"one more than it attaches", {&targets[0], &targets[1], &targets[2], &targets[3], &targets[4]}}};
     for (const auto& c : refused) {
-        DualTarget dual;
-        EXPECT_FALSE(CreateDualTarget(dual, c.a, c.b)) << c.name;
-        EXPECT_FALSE(dual.Exists()) << c.name;
+        MultiTarget multi;
+        EXPECT_FALSE(CreateMultiTarget(multi, c.given)) << c.name;
+        EXPECT_FALSE(multi.Exists()) << c.name;
         ExpectHostBindingsKept();
     }
 
-    DualTarget dual;
-    ASSERT_TRUE(CreateDualTarget(dual, first, second));
+    MultiTarget multi;
+    ASSERT_TRUE(CreateMultiTarget(multi, {&targets[0], &targets[1], &targets[2], &targets[3]}));
     ExpectHostBindingsKept();
-    EXPECT_EQ(dual.width, 8);
-    EXPECT_EQ(dual.height, 4);
-    const GLuint framebuffer = dual.framebuffer;
-    EXPECT_FALSE(CreateDualTarget(dual, first, second)) << "an existing record is left alone";
-    EXPECT_EQ(dual.framebuffer, framebuffer);
+    EXPECT_EQ(multi.width, 8);
+    EXPECT_EQ(multi.height, 4);
+    const GLuint framebuffer = multi.framebuffer;
+    EXPECT_FALSE(CreateMultiTarget(multi, {&targets[0]})) << "an existing record is left alone";
+    EXPECT_EQ(multi.framebuffer, framebuffer);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, dual.framebuffer);
-    const float red[] = {1, 0, 0, 1};
-    const float green[] = {0, 1, 0, 1};
-    glClearBufferfv(GL_COLOR, 0, red);
-    glClearBufferfv(GL_COLOR, 1, green);
+    glBindFramebuffer(GL_FRAMEBUFFER, multi.framebuffer);
+    for (int i = 0; i < kMaxAttachments; ++i) {
+        const float colour[] = {0.25f * static_cast<float>(i + 1), 0, 0, 1};
+        glClearBufferfv(GL_COLOR, i, colour);
+    }
     BindHostFramebuffers();
-    EXPECT_EQ(ReadColour(first)[0], 1.0f);
-    EXPECT_EQ(ReadColour(second)[1], 1.0f);
-    EXPECT_EQ(ReadColour(second)[0], 0.0f);
+    for (int i = 0; i < kMaxAttachments; ++i)
+        EXPECT_EQ(ReadColour(targets[i])[0], 0.25f * static_cast<float>(i + 1)) << "attachment " << i;
+    EXPECT_EQ(ReadColour(targets[kMaxAttachments])[0], 0.0f) << "a target left out is not drawn into";
 
-    ReleaseDualTarget(dual);
-    EXPECT_FALSE(dual.Exists());
-    EXPECT_TRUE(first.Exists()) << "the textures stay their targets'";
-    for (RenderTarget* t : {&first, &second, &smaller}) ReleaseTarget(*t);
+    ReleaseMultiTarget(multi);
+    EXPECT_FALSE(multi.Exists());
+    EXPECT_TRUE(targets[0].Exists()) << "the textures stay their targets'";
+    for (RenderTarget& target : targets) ReleaseTarget(target);
+    ReleaseTarget(smaller);
 }
 
 }  // namespace

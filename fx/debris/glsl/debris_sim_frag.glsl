@@ -1,7 +1,7 @@
 #version 410 core
-// Advances the 96 debris pieces by one frame; one fragment per piece over a 96 x 1 viewport.
-// Every stage computes the complete update from the previous state and writes one of the four
-// state textures, so all random choices hash only the piece index and `seed`.
+// Advances the 96 debris pieces by one frame; one fragment per piece over a 96 x 1 viewport, which
+// writes the piece's new state into the four state textures at once. All random choices hash only
+// the piece index and `seed`.
 // Units: positions and sizes in uv (y up, the effect image 1 high), velocities in uv/s, seconds.
 
 uniform sampler2D fxTex;      // effect image: spawning needs it at least 60 % opaque
@@ -18,7 +18,6 @@ uniform float dt;
 uniform float amount;
 uniform float inertia;
 uniform float seed;
-uniform float stage;
 uniform float aspect;
 
 uniform float mG;
@@ -39,7 +38,10 @@ uniform float mCollide;
 uniform float mFloor;
 
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 s0Out;
+layout(location = 1) out vec4 s1Out;
+layout(location = 2) out vec4 s2Out;
+layout(location = 3) out vec4 s3Out;
 
 const int kProbes = 24;
 const float kGradientStep = 0.004;
@@ -236,13 +238,8 @@ void main() {
         if (h21(vec2(fi, seed)) < min(amount * 0.6 * mSpawn, 0.95)) spawn(p, fi);
     }
 
-    if (stage < 0.5) {
-        fragColor = vec4(p.pos, p.vel);
-    } else if (stage < 1.5) {
-        fragColor = vec4(max(p.life, 0.0), p.grav, p.ang, p.spin);
-    } else if (stage < 2.5) {
-        fragColor = vec4(p.size, p.sd, p.spawned, p.lifeS);
-    } else {
-        fragColor = vec4(p.z, p.vz, p.tilt, p.tspd);
-    }
+    s0Out = vec4(p.pos, p.vel);
+    s1Out = vec4(max(p.life, 0.0), p.grav, p.ang, p.spin);
+    s2Out = vec4(p.size, p.sd, p.spawned, p.lifeS);
+    s3Out = vec4(p.z, p.vz, p.tilt, p.tspd);
 }
