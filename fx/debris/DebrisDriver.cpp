@@ -89,7 +89,7 @@ bool EnsureTileLists(DebrisState& state, int viewportWidth, int viewportHeight) 
     if (viewportWidth <= 0 || viewportHeight <= 0 || state.tileSize <= 0) return false;
     const int tilesAcross = CountCovering(viewportWidth, state.tileSize);
     const int tilesDown = CountCovering(viewportHeight, state.tileSize);
-    const int width = tilesAcross * kListsPerTile;
+    const int width = CountCovering(tilesAcross, kListGroup) * kListGroup * kListsPerTile;
     if (state.tiles.Exists() && state.tiles.width == width && state.tiles.height == tilesDown &&
         !state.blockQueries.empty()) {
         return true;

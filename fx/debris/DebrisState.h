@@ -19,6 +19,10 @@ constexpr int kAtlasWidth = 384;   // 12 cells of 32 texels
 constexpr int kAtlasHeight = 256;  // 8 cells of 32 texels
 constexpr int kTileSize = 32;      // output pixels per side of one culling tile
 constexpr int kListsPerTile = 2;   // pieces to draw, then pieces that may cast a floor shadow
+// Tiles whose lists lie side by side in a row of the tile lists: their lists of pieces to draw,
+// then their shadow lists. llvmpipe shades a fragment block four wide and leaves a loop only when
+// all of the block has, and a shadow list above the floor is empty at once.
+constexpr int kListGroup = 4;
 constexpr int kBlockTiles = 4;     // tiles per side of a block, which the render draws or skips whole
 constexpr int kShapePrograms = 9;  // shapes 0 to 8; any other shape draws as shape 8
 
@@ -57,7 +61,7 @@ struct DebrisState {
     DebrisPrograms programs;
     // A frame reads the current slot, writes the other and flips.
     PingPong<PieceSlot> pieces;
-    RenderTarget tiles;                // kListsPerTile texels side by side per tile of the host viewport
+    RenderTarget tiles;                // kListsPerTile texels per tile of the host viewport, in groups
     std::vector<GLuint> blockQueries;  // one per block of the tile lists' grid, row by row
     int tileSize = kTileSize;  // tests set smaller tiles, where a list that misses a piece shows sooner
     PoolHandle effectImage;    // receives the main pass while debris is on

@@ -4,8 +4,8 @@
 // object in the room or glowing; pieces behind the body go under the effect image, pieces
 // flying at the camera over it, with a soft contact shadow on the floor.
 // A pixel walks only the pieces its screen tile lists (tileTex: per tile a texel of pieces to
-// draw, then a texel of pieces that may cast a floor shadow; 24 piece bits per channel), in index
-// order; a tile that lists every piece gives the same picture, only slower.
+// draw and a texel of pieces that may cast a floor shadow, in groups of kListGroup tiles, drawn
+// lists first; 24 piece bits per channel), in index order; a tile that lists every piece gives the same picture, only slower.
 // Built with DEBRIS_NO_PIECES, it is the composite alone: what this program draws where no list
 // names a piece, without the walks, which llvmpipe runs at least once at every pixel.
 
@@ -68,6 +68,7 @@ const vec2 kCells = vec2(12.0, 8.0);
 const float kPi = 3.14159;
 const float kTwoPi = 6.28318;
 const int kBitsPerChannel = 24;
+const int kListGroup = 4;
 
 float h21(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
@@ -345,6 +346,11 @@ int nextPiece(vec4 list, inout int channel, inout uint bits) {
     return piece;
 }
 
+// Where a tile's drawn list (0) or shadow list (1) lies.
+ivec2 listTexel(ivec2 tile, int list) {
+    return ivec2(tile.x / kListGroup * 2 * kListGroup + list * kListGroup + tile.x % kListGroup, tile.y);
+}
+
 vec4 glowLayer(vec3 glow) { return vec4(glow, clamp(max(glow.r, max(glow.g, glow.b)), 0.0, 1.0)); }
 
 void main() {
@@ -357,12 +363,12 @@ void main() {
 
     ivec2 tileCount = textureSize(tileTex, 0) / ivec2(2, 1);
     ivec2 tile = clamp(ivec2(floor(uv * viewSize)) / int(tileSize), ivec2(0), tileCount - 1);
-    vec4 shadowing = texelFetch(tileTex, ivec2(tile.x * 2 + 1, tile.y), 0);
+    vec4 shadowing = texelFetch(tileTex, listTexel(tile, 1), 0);
     int channel = 0;
     uint bits = uint(shadowing[0]);
     for (int i = nextPiece(shadowing, channel, bits); i >= 0; i = nextPiece(shadowing, channel, bits))
         castShadow(i);
-    vec4 drawn = texelFetch(tileTex, ivec2(tile.x * 2, tile.y), 0);
+    vec4 drawn = texelFetch(tileTex, listTexel(tile, 0), 0);
     channel = 0;
     bits = uint(drawn[0]);
     for (int i = nextPiece(drawn, channel, bits); i >= 0; i = nextPiece(drawn, channel, bits))

@@ -1,9 +1,12 @@
 #version 410 core
 // Lists, for each screen tile of tileSize x tileSize pixels, the pieces the render pass must
-// walk there, in two texels side by side: the living pieces whose reach circle touches the tile
-// and whose shape can show on it; then, on tiles with floor-shadow rows, every living piece near
-// the floor whose shadow can reach the tile. One fragment per list; 24 piece bits per channel,
-// stored as exact integers. The render pass repeats its own exact tests per pixel, so a list may
+// walk there, in two texels: the living pieces whose reach circle touches the tile and whose
+// shape can show on it; and, on tiles with floor-shadow rows, every living piece near the floor
+// whose shadow can reach the tile. Each row holds groups of kListGroup tiles side by side, their
+// drawn lists first, then their shadow lists: the shadow lists above the floor are empty at once,
+// and llvmpipe leaves the piece loop only when every fragment it shades together has. Tiles past
+// the viewport's edge, which fill the last group, list nothing. One fragment per list; 24 piece
+// bits per channel, stored as exact integers. The render pass repeats its own exact tests per pixel, so a list may
 // hold more than needed but must never miss a piece.
 //
 // Where a shape can show: the render skips a piece wherever its strength ends at 0.001 or less.
@@ -32,6 +35,7 @@ out vec4 fragColor;
 const float DCAM = 2.0;
 const int kPieces = 96;
 const int kBitsPerChannel = 24;
+const int kListGroup = 4;
 // Covers the rounding between this pass and the render pass, which may differ in the last bits.
 const float kReachSlack = 1.001;
 const float kReachMargin = 1e-5;
@@ -115,15 +119,17 @@ bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
 void main() {
     // The tile's pixels with half a pixel around their centres, in uv and in aspect space.
     ivec2 texel = ivec2(floor(gl_FragCoord.xy));
-    bool shadowList = texel.x % 2 == 1;
-    vec2 firstPixel = vec2(texel.x / 2, texel.y) * tileSize;
+    int inGroup = texel.x % (2 * kListGroup);
+    bool shadowList = inGroup >= kListGroup;
+    int column = texel.x / (2 * kListGroup) * kListGroup + inGroup % kListGroup;
+    vec2 firstPixel = vec2(column, texel.y) * tileSize;
     vec2 lo = firstPixel / viewSize;
     vec2 hi = min(firstPixel + tileSize, viewSize) / viewSize;
     vec2 loP = vec2(lo.x * aspect, lo.y);
     vec2 hiP = vec2(hi.x * aspect, hi.y);
     tileCentre = (loP + hiP) * 0.5;
     tileRadius = distance(loP, hiP) * 0.5;
-    if (shadowList && lo.y >= 0.08) {
+    if ((shadowList && lo.y >= 0.08) || firstPixel.x >= viewSize.x) {
         fragColor = vec4(0.0);
         return;
     }
