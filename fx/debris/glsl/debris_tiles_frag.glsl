@@ -6,13 +6,15 @@
 // drawn lists first, then their shadow lists: the shadow lists above the floor are empty at once,
 // and llvmpipe leaves the piece loop only when every fragment it shades together has. Tiles past
 // the viewport's edge, which fill the last group, list nothing. One fragment per list; 24 piece
-// bits per channel, stored as exact integers. The render pass repeats its own exact tests per pixel, so a list may
-// hold more than needed but must never miss a piece.
+// bits per channel, stored as exact integers. The render pass repeats its own exact tests per
+// pixel, so a list may hold more than needed but must never miss a piece.
 //
 // Where a shape can show: the render skips a piece wherever its strength ends at 0.001 or less.
-// Before the strength's last factors (each at most 1) it is at most the shape's own mask plus,
-// while the piece melts (life below 0.5), 0.35 of the end-of-life blob. The bounds below keep
-// each of the two above 0.0004 inside them, so outside both the strength is at most 0.0008.
+// The strength is at most the shape's own mask plus, while the piece melts (life below 0.5), 0.35
+// of the end-of-life blob, times the factors that melting and the last fade of the life apply,
+// then times factors of at most 1. The bounds below keep each of the two, times those life
+// factors, above 0.0004 inside them, so outside both the strength is at most 0.0008. A dying
+// piece's faint edge is thus left out: its reach shrinks as its life factors fall.
 
 uniform sampler2D s0Tex;  // pos.xy, vel.xy
 uniform sampler2D s1Tex;  // life
@@ -40,6 +42,8 @@ const int kListGroup = 4;
 const float kReachSlack = 1.001;
 const float kReachMargin = 1e-5;
 const float kShapeSlack = 1.01;
+// The share of the strength each of the shape and the blob may keep outside its bound.
+const float kPartFloor = 0.0004;
 // Radii, in piece sizes, beyond which the end-of-life blob and each round shape stay below 0.0004.
 const float kBlobRadius = 2.05;
 const float kFragmentRadius = 0.95;  // jagged disc of at most 0.94
@@ -71,11 +75,36 @@ bool capsuleTouches(vec2 a, vec2 b, float radius) {
     return distanceToSegment(tileCentre, a, b) <= radius * kShapeSlack + tileRadius + kReachMargin;
 }
 
-float roundShapeRadius() {
+// The radius beyond which a * exp(-k r^2) stays at or below `least`.
+float bellRadius(float a, float k, float least) { return a > least ? sqrt(log(a / least) / k) : 0.0; }
+
+// What the shape's mask and the blob's share must stay above to show, given the factors the
+// render applies to both: (1 - 0.85 endB), then smoothstep(0, 0.3, life).
+float leastShown(float life, float endB) {
+    float lifeFactors = (1.0 - 0.85 * endB) * smoothstep(0.0, 0.3, life) * kShapeSlack;
+    return lifeFactors > kPartFloor ? kPartFloor / lifeFactors : 1.0;
+}
+
+// The blob's share is at most 0.35 endB 0.85 exp(-1.6 r^2): lf is l stretched, never shorter.
+float blobRadius(float endB, float least) {
+    return min(kBlobRadius, bellRadius(0.2975 * endB * kShapeSlack, 1.6, least));
+}
+
+// Gas: three lobes, one at the centre and two at most 0.45 from it, divided by the square of the
+// growth; each kept below a third of the least shown.
+float gasRadius(float life, float least) {
+    float grown = 1.0 + mExpand * (1.0 - life);
+    float k = 0.32 / (grown * grown) * kShapeSlack;
+    float third = least / 3.0;
+    float r = max(bellRadius(k, 2.2, third), 0.45 + bellRadius(0.7 * k, 3.0, third));
+    return min(kGasRadius, max(r, 0.4 + bellRadius(0.6 * k, 3.5, third)));
+}
+
+float roundShapeRadius(float life, float least) {
     if (mShape == 0) return kFragmentRadius;
     if (mShape == 1) return kSolidRadius;
     if (mShape == 2) return kLeafRadius;
-    if (mShape == 4) return kGasRadius;
+    if (mShape == 4) return gasRadius(life, least);
     if (mShape == 5) return kLightRadius;
     if (mShape == 7) return kSandRadius;
     return kPixelRadius;
@@ -95,7 +124,8 @@ bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
     // or shifted sideways by the flutter.
     float centreSlack = snapped ? max(sz, 0.004) * 0.7072 : abs(mFlutA / max(mFlutW, 1e-3)) * persp;
     bool melting = life < 0.51;
-    float blob = melting ? kBlobRadius * sz : 0.0;
+    float least = leastShown(life, endB);
+    float blob = melting ? blobRadius(endB, least) * sz : 0.0;
 
     if (mShape == 3) {
         // A sphere stretched along its motion, not squeezed by the motion blur.
@@ -111,7 +141,7 @@ bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
     }
     // Round shapes: the motion blur squeezes the drawing coordinates along the motion, which
     // draws the shape longer by up to blurLen times its radius on each side.
-    float radius = max(roundShapeRadius() * sz, blob);
+    float radius = max(roundShapeRadius(life, least) * sz, blob);
     float halfLength = moving && !snapped ? radius * blurLen : 0.0;
     return capsuleTouches(cp - e * halfLength, cp + e * halfLength, radius + centreSlack);
 }
