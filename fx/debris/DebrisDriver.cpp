@@ -254,6 +254,7 @@ void SetReachUniforms(ffglex::FFGLShader& p, const DebrisState& state, const Fra
     p.Set("mExpand", m.mExpand);
     p.Set("mFlutA", m.mFlutA);
     p.Set("mFlutW", m.mFlutW);
+    p.Set("mLife", m.mLife);
     p.Set("mQuant", m.mQuant);
     p.Set("mShape", m.mShape);
 }
@@ -298,7 +299,6 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
         [&](ffglex::FFGLShader& p) {
             SetReachUniforms(p, state, inputs, clock, m);
             p.Set("ptime", clock.ptime);
-            p.Set("mLife", m.mLife);
             p.Set("mTwinkle", m.mTwinkle);
             p.Set("mAdditive", m.mAdditive);
         },

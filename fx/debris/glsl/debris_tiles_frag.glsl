@@ -18,7 +18,7 @@
 
 uniform sampler2D s0Tex;  // pos.xy, vel.xy
 uniform sampler2D s1Tex;  // life
-uniform sampler2D s2Tex;  // size
+uniform sampler2D s2Tex;  // size, phase seed
 uniform sampler2D s3Tex;  // depth z
 uniform vec2 viewSize;    // host viewport, pixels
 uniform float tileSize;
@@ -29,6 +29,7 @@ uniform float mStretch;
 uniform float mExpand;
 uniform float mFlutA;
 uniform float mFlutW;
+uniform float mLife;
 uniform float mQuant;
 uniform int mShape;
 
@@ -42,6 +43,8 @@ const int kListGroup = 4;
 const float kReachSlack = 1.001;
 const float kReachMargin = 1e-5;
 const float kShapeSlack = 1.01;
+// The share of the flutter's sway that covers the rounding of its phase between the passes.
+const float kSwaySlack = 0.01;
 // The share of the strength each of the shape and the blob may keep outside its bound.
 const float kPartFloor = 0.0004;
 // Radii, in piece sizes, beyond which the end-of-life blob and each round shape stay below 0.0004.
@@ -111,8 +114,8 @@ float roundShapeRadius(float life, float least) {
 }
 
 // Whether the piece's shape can show on the tile; cp its projected centre, vP its projected
-// velocity, sz0 its projected size, persp its projection's scale.
-bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
+// velocity, sz0 its projected size, persp its projection's scale, ph its phase seed.
+bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life, float ph) {
     float spd = length(vP);
     float endB = 1.0 - smoothstep(0.0, 0.5, life);
     float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
@@ -120,9 +123,18 @@ bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
     bool moving = spd > 1e-4;
     vec2 e = moving ? vP / spd : vec2(0.0, 1.0);
     bool snapped = mQuant > 0.5;
-    // How far the point the shape is drawn around may lie from cp: snapped to a grid of cell q,
-    // or shifted sideways by the flutter.
-    float centreSlack = snapped ? max(sz, 0.004) * 0.7072 : abs(mFlutA / max(mFlutW, 1e-3)) * persp;
+    // The point the shape is drawn around: cp shifted sideways by this frame's flutter, or cp
+    // snapped to a grid of cell q, which may move it by up to the cell's half-diagonal.
+    vec2 centre = cp;
+    float centreSlack;
+    if (snapped) {
+        centreSlack = max(sz, 0.004) * 0.7072;
+    } else {
+        float sway = mFlutA / max(mFlutW, 1e-3);
+        float age = (1.0 - life) * mLife;
+        centre.x += sway * sin(mFlutW * age + ph) * persp;
+        centreSlack = abs(sway) * persp * kSwaySlack;
+    }
     bool melting = life < 0.51;
     float least = leastShown(life, endB);
     float blob = melting ? blobRadius(endB, least) * sz : 0.0;
@@ -130,20 +142,21 @@ bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life) {
     if (mShape == 3) {
         // A sphere stretched along its motion, not squeezed by the motion blur.
         float halfLength = sz * (mStretch * spd * 8.0 + blurLen);
-        return capsuleTouches(cp - e * halfLength, cp + e * halfLength, sz + centreSlack) ||
-               capsuleTouches(cp, cp, blob + centreSlack);
+        return capsuleTouches(centre - e * halfLength, centre + e * halfLength, sz + centreSlack) ||
+               capsuleTouches(centre, centre, blob + centreSlack);
     }
     if (mShape == 6) {
         // A streak from len sizes behind its head to 0.3 len ahead, not squeezed either.
         float len = 1.0 + mStretch * spd * 14.0 + blurLen;
-        return capsuleTouches(cp - e * len * sz, cp + e * 0.3 * len * sz, kStreakHalfWidth * sz + centreSlack) ||
-               capsuleTouches(cp, cp, blob + centreSlack);
+        return capsuleTouches(centre - e * len * sz, centre + e * 0.3 * len * sz,
+                              kStreakHalfWidth * sz + centreSlack) ||
+               capsuleTouches(centre, centre, blob + centreSlack);
     }
     // Round shapes: the motion blur squeezes the drawing coordinates along the motion, which
     // draws the shape longer by up to blurLen times its radius on each side.
     float radius = max(roundShapeRadius(life, least) * sz, blob);
     float halfLength = moving && !snapped ? radius * blurLen : 0.0;
-    return capsuleTouches(cp - e * halfLength, cp + e * halfLength, radius + centreSlack);
+    return capsuleTouches(centre - e * halfLength, centre + e * halfLength, radius + centreSlack);
 }
 
 void main() {
@@ -175,7 +188,8 @@ void main() {
         float z = texelFetch(s3Tex, piece, 0).r;
         float persp = DCAM / max(DCAM + z, 0.35);
         vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
-        float sz0 = texelFetch(s2Tex, piece, 0).r * persp;
+        vec4 s2 = texelFetch(s2Tex, piece, 0);
+        float sz0 = s2.r * persp;
         bool listed;
         if (shadowList) {
             // Low enough to cast one, and near enough sideways: across the floor the shadow is a
@@ -190,7 +204,7 @@ void main() {
                 sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
             vec2 nearest = clamp(cp, loP, hiP);
             listed = distance(cp, nearest) <= ext * kReachSlack + kReachMargin &&
-                     shapeMayShow(cp, vP, sz0, persp, life);
+                     shapeMayShow(cp, vP, sz0, persp, life, s2.g);
         }
         if (listed) bits[i / kBitsPerChannel] |= 1u << uint(i % kBitsPerChannel);
     }
