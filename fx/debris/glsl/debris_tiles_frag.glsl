@@ -45,6 +45,8 @@ const float kReachMargin = 1e-5;
 const float kShapeSlack = 1.01;
 // The share of the flutter's sway that covers the rounding of its phase between the passes.
 const float kSwaySlack = 0.01;
+// How near a grid line, in cells, the two passes may snap a centre into neighbouring cells.
+const float kSnapEdge = 1e-3;
 // The share of the strength each of the shape and the blob may keep outside its bound.
 const float kPartFloor = 0.0004;
 // Radii, in piece sizes, beyond which the end-of-life blob and each round shape stay below 0.0004.
@@ -123,12 +125,17 @@ bool shapeMayShow(vec2 cp, vec2 vP, float sz0, float persp, float life, float ph
     bool moving = spd > 1e-4;
     vec2 e = moving ? vP / spd : vec2(0.0, 1.0);
     bool snapped = mQuant > 0.5;
-    // The point the shape is drawn around: cp shifted sideways by this frame's flutter, or cp
-    // snapped to a grid of cell q, which may move it by up to the cell's half-diagonal.
+    // The point the shape is drawn around: cp shifted sideways by this frame's flutter, or the
+    // middle of the cell of a grid of cell q that cp lies in. Right by a grid line, the cell
+    // next to it is covered too.
     vec2 centre = cp;
     float centreSlack;
     if (snapped) {
-        centreSlack = max(sz, 0.004) * 0.7072;
+        float q = max(sz, 0.004);
+        vec2 cell = cp / q;
+        centre = (floor(cell) + 0.5) * q;
+        vec2 fromLine = abs(fract(cell + 0.5) - 0.5);
+        centreSlack = min(fromLine.x, fromLine.y) < kSnapEdge ? q * 1.415 : 0.0;
     } else {
         float sway = mFlutA / max(mFlutW, 1e-3);
         float age = (1.0 - life) * mLife;
