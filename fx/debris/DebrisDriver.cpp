@@ -59,8 +59,10 @@ bool EnsurePieces(DebrisState& state) {
         for (RenderTarget& texture : slot.state) {
             if (!RemakeTarget(texture, kPieces, 1, GL_RGBA32F)) return false;
         }
-        const RenderTarget* const state = slot.state;
-        if (!CreateMultiTarget(slot.stateOutputs, {&state[0], &state[1], &state[2], &state[3]})) return false;
+        static_assert(kStateTextures == 4, "the simulation writes its four state textures in one draw");
+        const RenderTarget* const textures = slot.state;
+        if (!CreateMultiTarget(slot.stateOutputs, {&textures[0], &textures[1], &textures[2], &textures[3]}))
+            return false;
         if (!RemakeTarget(slot.atlas, kAtlasWidth, kAtlasHeight, GL_RGBA8)) return false;
     }
     for (const PieceSlot& slot : state.pieces.slots) {

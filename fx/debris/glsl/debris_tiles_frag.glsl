@@ -12,9 +12,9 @@
 // Where a shape can show: the render skips a piece wherever its strength ends at 0.001 or less.
 // The strength is at most the shape's own mask plus, while the piece melts (life below 0.5), 0.35
 // of the end-of-life blob, times the factors that melting and the last fade of the life apply,
-// then times factors of at most 1. The bounds below keep each of the two, times those life
-// factors, above 0.0004 inside them, so outside both the strength is at most 0.0008. A dying
-// piece's faint edge is thus left out: its reach shrinks as its life factors fall.
+// then times factors of at most 1. Outside the bounds below, each of the two times those life
+// factors stays at or below 0.0004, so the strength is at most 0.0008 there. A dying piece's
+// reach thus shrinks as its life factors fall.
 
 uniform sampler2D s0Tex;  // pos.xy, vel.xy
 uniform sampler2D s1Tex;  // life
