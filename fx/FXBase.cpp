@@ -147,7 +147,7 @@ FFResult FXBase::Init() { return CompileFrameworkPrograms() ? FF_SUCCESS : FF_FA
 // block draws exactly what the full program draws when that block is not taken.
 ffglex::FFGLShader& FXBase::FrameProgram() {
     using orv::fx::FrameParam;
-    const orv::fx::FrameParams params(frameParams_, GetParams());
+    const orv::fx::FrameParams params(frameParams_, FrameValues());
     int variant = 0;
     if ((fullVariant_ & kRelief3D) && params.Value(FrameParam::Studio3D) > 0.001f) variant |= kRelief3D;
     if ((fullVariant_ & kMotionReveal) && params.Value(FrameParam::MotionMode) > 0.5f &&
@@ -171,7 +171,7 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& pr
     orv::fx::FrameContext context{config_,           programs_,
                                   pipeline_,         quad_,
                                   program,           hooks,
-                                  perfLog_,          orv::fx::FrameParams(frameParams_, GetParams()),
+                                  perfLog_,          orv::fx::FrameParams(frameParams_, FrameValues()),
                                   GetViewport(),     GetHostSeconds(),
                                   GetBeat().barPhase};
     const FFResult result = orv::fx::FramePipeline(context, frame).Run();

@@ -18,13 +18,11 @@ FrameParamIndices ResolveFrameParams(const std::vector<std::shared_ptr<ffglqs::P
     return indices;
 }
 
-FrameParams::FrameParams(const FrameParamIndices& indices,
-                         const std::vector<std::shared_ptr<ffglqs::Param>>& params) {
+FrameParams::FrameParams(const FrameParamIndices& indices, const std::vector<float>& values) {
     for (int slot = 0; slot < kFrameParamCount; ++slot) {
         const int i = indices.index[slot];
-        present_[slot] = i >= 0 && static_cast<std::size_t>(i) < params.size();
-        values_[slot] =
-            present_[slot] ? params[i]->GetValue() : FrameParamInfo(static_cast<FrameParam>(slot)).fallback;
+        present_[slot] = i >= 0 && static_cast<std::size_t>(i) < values.size();
+        values_[slot] = present_[slot] ? values[i] : FrameParamInfo(static_cast<FrameParam>(slot)).fallback;
     }
 }
 

@@ -20,10 +20,10 @@ struct FrameParamIndices {
 
 FrameParamIndices ResolveFrameParams(const std::vector<std::shared_ptr<ffglqs::Param>>& params);
 
-// The values of one frame.
+// The values of one frame, read from its snapshot of every parameter's value (in list order).
 class FrameParams {
 public:
-    FrameParams(const FrameParamIndices& indices, const std::vector<std::shared_ptr<ffglqs::Param>>& params);
+    FrameParams(const FrameParamIndices& indices, const std::vector<float>& values);
 
     bool Has(FrameParam param) const { return present_[Slot(param)]; }
     // The parameter's value, or its fallback when the effect has none of that name.

@@ -86,6 +86,7 @@ FFResult Plugin::DeInitGL() {
 
 FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
     if (!IsConnected()) Connect();
+    SnapshotValues(frameValues_);
     hostSeconds_ = hostTimeReader_.Read(GetHostTime());
     AdvanceClock(clock_, hostSeconds_.now);
     ffglex::FFGLShader& program = FrameProgram();
@@ -96,9 +97,7 @@ FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
     SendParams(program);
     Update();
     const FFResult result = Render(frame, program);
-    for (const auto& param : GetParams()) {
-        if (param->GetType() == ff::TypeEvent) param->SetValue(0.0f);
-    }
+    ReleaseEvents(frameValues_);
     program.Unuse();
     return result;
 }
@@ -115,20 +114,19 @@ void Plugin::SendDefaultUniforms(ffglex::FFGLShader& shader) {
 
 void Plugin::SendParams(ffglex::FFGLShader& shader) {
     const auto& params = GetParams();
-    for (std::size_t i = 0; i < params.size();) {
+    const std::vector<float>& v = frameValues_;
+    for (std::size_t i = 0; i < params.size() && i < v.size();) {
         const std::size_t group = ColourGroupSize(params, i);
         const Param& first = *params[i];
         const FFUInt32 type = first.GetType();
         if (group == 3) {
-            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(),
-                       params[i + 2]->GetValue());
+            shader.Set(first.GetName(), v[i], v[i + 1], v[i + 2]);
         } else if (group == 4) {
-            shader.Set(first.GetName(), first.GetValue(), params[i + 1]->GetValue(),
-                       params[i + 2]->GetValue(), params[i + 3]->GetValue());
+            shader.Set(first.GetName(), v[i], v[i + 1], v[i + 2], v[i + 3]);
         } else if (type == ff::TypeBoolean || type == ff::TypeEvent) {
-            shader.Set(first.GetName(), first.GetValue() != 0.0f ? 1 : 0);
+            shader.Set(first.GetName(), v[i] != 0.0f ? 1 : 0);
         } else if (type != ff::TypeBuffer && !IsTextType(type)) {
-            shader.Set(first.GetName(), first.GetValue());
+            shader.Set(first.GetName(), v[i]);
         }
         i += group;
     }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FFGLPlugin.h"
 #include "ShaderParts.h"
@@ -54,8 +55,11 @@ protected:
     void SetFragmentShader(std::vector<ShaderPart> fragmentCode) { fragmentCode_ = std::move(fragmentCode); }
     void SetVertexShader(std::string vertexCode) { vertexCode_ = std::move(vertexCode); }
 
-    // Sends every parameter's value to the program in use.
+    // Sends every parameter's value of this frame's snapshot to the program in use.
     void SendParams(ffglex::FFGLShader& shader);
+    // The parameter values this frame reads, one per parameter: taken once as the frame starts, so
+    // a value the host sets from another thread meanwhile waits for the next frame.
+    const std::vector<float>& FrameValues() const { return frameValues_; }
     // Sends time, deltaTime, frame, resolution, bpm and phase to the program in use.
     void SendDefaultUniforms(ffglex::FFGLShader& shader);
 
@@ -76,6 +80,7 @@ private:
     ClockState clock_;
     HostTimeReader hostTimeReader_;
     HostSeconds hostSeconds_;
+    std::vector<float> frameValues_;
 };
 
 }  // namespace ffglqs

@@ -64,8 +64,10 @@ TEST(FrameParams, ReadByIndexFirstOfANameWinsAndAbsentOnesFallBack) {
     for (auto& common : MakeCommonParams({false, false, MaskDefault::FullFrame})) params.push_back(common);
     const FrameParamIndices indices = ResolveFrameParams(params);
     params[0]->SetValue(0.25f);
+    std::vector<float> snapshot;
+    for (const auto& param : params) snapshot.push_back(param->GetValue());
 
-    const FrameParams values(indices, params);
+    const FrameParams values(indices, snapshot);
     EXPECT_FLOAT_EQ(values.Value(FrameParam::LumaKey), 0.25f) << "the effect's own, ahead of the common one";
     EXPECT_TRUE(values.Has(FrameParam::Delay));
     EXPECT_FLOAT_EQ(values.Value(FrameParam::Delay), 0.01f);
@@ -74,7 +76,7 @@ TEST(FrameParams, ReadByIndexFirstOfANameWinsAndAbsentOnesFallBack) {
     EXPECT_FLOAT_EQ(values.Value(FrameParam::MotionSens), 0.6f);
     EXPECT_FALSE(values.Has(FrameParam::Studio3D));
 
-    const FrameParams none(FrameParamIndices(), params);
+    const FrameParams none(FrameParamIndices(), snapshot);
     EXPECT_FALSE(none.Has(FrameParam::LumaKey));
     EXPECT_FLOAT_EQ(none.Value(FrameParam::LumaKey), 0.12f);
     EXPECT_FLOAT_EQ(none.Value(FrameParam::Scope), 1.0f) << "without a scope the person is kept";
