@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the test suite: the Linux build on
 # llvmpipe, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# two-context test under ThreadSanitizer, 60 s of fuzzing over plugMain, then the Windows DLL and
+# thread tests under ThreadSanitizer, 60 s of fuzzing over plugMain, then the Windows DLL and
 # ffhost.exe cross-built and tested under Wine. The 10,000-frame soak is not part of it.
 # Usage: scripts/test.sh [--linux-only] [--sanitize]
 #   --linux-only   skips the Windows part
@@ -51,7 +51,7 @@ if [ "$everything" = 1 ]; then
 fi
 run_step "Linux suite under ASan and UBSan" build_and_test sanitize
 if [ "$everything" = 1 ]; then
-  run_step "two contexts under TSan" build_and_test thread-sanitizer
+  run_step "threads under TSan" build_and_test thread-sanitizer
   run_step "fuzz plugMain for 60 s" scripts/fuzz.sh 60
 fi
 if [ "$windows" = 1 ]; then

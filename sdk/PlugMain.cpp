@@ -1,11 +1,12 @@
 #include "PlugMain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "FFGLPluginInfo.h"
 #include "GLLoader.h"
@@ -15,12 +16,35 @@
 namespace ff {
 namespace {
 
-// A host may drive instances on several GL threads at once, so the prototype and the set of live
-// handles are guarded. Calls on one instance still come one at a time.
+// An instance as the dispatch holds it. Hosts send parameter calls from their UI thread while
+// their render thread draws, so only the calls that touch GL or the host state a frame reads take
+// `calls` (one of them at a time per instance); parameter calls never wait for a frame. Every call
+// in progress holds a reference, so code 19 on another thread cannot free the object under it:
+// the last reference deletes it, and `released` makes the calls still waiting fail.
+struct LiveInstance {
+    explicit LiveInstance(std::unique_ptr<CFFGLPlugin> created) : plugin(std::move(created)) {}
+    std::unique_ptr<CFFGLPlugin> plugin;
+    std::mutex calls;
+    bool released = false;  // guarded by `calls`
+};
+
+// Instances a host has not de-instantiated when it unloads the library hold GL names that only
+// code 19, in the host's context, may release: they are left as they are, never deleted here.
+struct LiveInstances {
+    std::unordered_map<FFInstanceID, std::shared_ptr<LiveInstance>> byHandle;
+    ~LiveInstances() {
+        for (auto& entry : byHandle) static_cast<void>(entry.second->plugin.release());
+    }
+};
+
+// A host scans its plug-in folder from its UI thread (metadata codes, then code 2) while its render
+// thread instantiates, so the prototype is made once and kept until the library unloads: no call
+// can find it gone, and the names it hands out stay readable after the call.
 std::mutex registryMutex;
 std::unique_ptr<CFFGLPlugin> prototype;
-std::unordered_set<CFFGLPlugin*> liveInstances;
-FFLogFunction logCallback = nullptr;
+LiveInstances liveInstances;
+// Hosts install it at every load, from whichever thread scans.
+std::atomic<FFLogFunction> logCallback{nullptr};
 
 FFMixed Result(FFUInt32 value) {
     FFMixed result;
@@ -52,20 +76,26 @@ T* As(FFMixed input) {
     return static_cast<T*>(input.PointerValue);
 }
 
+// Made outside the lock, so a first question never holds up the render thread's calls; of two
+// made at once the first kept wins, and nothing has seen the other.
 CFFGLPlugin* Prototype() {
-    const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
-    std::lock_guard<std::mutex> lock(registryMutex);
-    if (!prototype && info != nullptr) {
-        CFFGLPlugin* created = nullptr;
-        if (info->CreateInstance(&created) == FF_SUCCESS) prototype.reset(created);
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        if (prototype) return prototype.get();
     }
+    const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
+    CFFGLPlugin* created = nullptr;
+    if (info == nullptr || info->CreateInstance(&created) != FF_SUCCESS) return nullptr;
+    std::unique_ptr<CFFGLPlugin> made(created);
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (!prototype) prototype = std::move(made);
     return prototype.get();
 }
 
-CFFGLPlugin* Live(FFInstanceID instance) {
-    auto* plugin = static_cast<CFFGLPlugin*>(instance);
+std::shared_ptr<LiveInstance> Live(FFInstanceID instance) {
     std::lock_guard<std::mutex> lock(registryMutex);
-    return liveInstances.count(plugin) != 0 ? plugin : nullptr;
+    const auto found = liveInstances.byHandle.find(instance);
+    return found != liveInstances.byHandle.end() ? found->second : nullptr;
 }
 
 const ffglqs::ParamOption* OptionParam(const CFFGLPlugin& plugin, FFUInt32 index) {
@@ -84,15 +114,15 @@ bool EnsureExtensionsLoaded() {
 
 FFMixed Instantiate(const FFGLViewportStruct* viewport) {
     const CFFGLPluginInfo* info = CFFGLPluginInfo::Registered();
-    CFFGLPlugin* proto = Prototype();
-    if (info == nullptr || viewport == nullptr || proto == nullptr) return Result(FF_FAIL);
+    if (info == nullptr || viewport == nullptr || Prototype() == nullptr) return Result(FF_FAIL);
 
     CFFGLPlugin* created = nullptr;
     if (info->CreateInstance(&created) != FF_SUCCESS) return Result(FF_FAIL);
     std::unique_ptr<CFFGLPlugin> instance(created);
 
-    for (FFUInt32 i = 0; i < proto->GetNumParams(); ++i) {
-        const ffglqs::Param* param = proto->GetParam(i);
+    // The instance's own list: it is the one the values go into, index for index.
+    for (FFUInt32 i = 0; i < instance->GetNumParams(); ++i) {
+        const ffglqs::Param* param = instance->GetParam(i);
         const auto* text = dynamic_cast<const ffglqs::ParamText*>(param);
         const bool ok = text != nullptr ? instance->SetTextParameter(i, text->GetDefaultText().c_str())
                                         : instance->SetFloatParameter(i, param->GetDefault());
@@ -104,50 +134,61 @@ FFMixed Instantiate(const FFGLViewportStruct* viewport) {
         instance->DeInitGL();
         return Result(FF_FAIL);
     }
+    const FFInstanceID handle = instance.get();
+    auto live = std::make_shared<LiveInstance>(std::move(instance));
     std::lock_guard<std::mutex> lock(registryMutex);
-    liveInstances.insert(instance.get());
-    return Pointer(instance.release());
+    liveInstances.byHandle.emplace(handle, std::move(live));
+    return Pointer(handle);
 }
 
-FFMixed Deinstantiate(CFFGLPlugin* instance) {
-    if (instance->IsConnected()) instance->Disconnect();
-    instance->DeInitGL();
+// Runs under the instance's call lock.
+FFMixed Deinstantiate(FFInstanceID handle, LiveInstance& live) {
     {
         std::lock_guard<std::mutex> lock(registryMutex);
-        liveInstances.erase(instance);
+        liveInstances.byHandle.erase(handle);
     }
-    delete instance;
+    live.released = true;
+    CFFGLPlugin& instance = *live.plugin;
+    if (instance.IsConnected()) instance.Disconnect();
+    const ffglex::ScopedDrawState drawState;
+    instance.DeInitGL();
     return Result(FF_SUCCESS);
 }
 
 FFMixed ParameterEvents(CFFGLPlugin& instance, GetParamEventsStruct* events) {
     if (events == nullptr) return Result(FF_FAIL);
     instance.OnBeforeParamEvents();
-    const auto& params = instance.GetParams();
-    if (events->events == nullptr) {
-        events->numEvents = static_cast<FFUInt32>(std::count_if(
-            params.begin(), params.end(), [](const auto& p) { return p->GetPendingEvents() != 0; }));
-        return Result(FF_SUCCESS);
-    }
-    FFUInt32 written = 0;
-    for (FFUInt32 i = 0; i < params.size() && written < events->numEvents; ++i) {
-        if (params[i]->GetPendingEvents() == 0) continue;
-        events->events[written++] = {i, params[i]->GetPendingEvents()};
-        params[i]->ClearEvents();
-    }
-    events->numEvents = written;
+    events->numEvents = events->events == nullptr
+                            ? instance.CountPendingEvents()
+                            : instance.TakePendingEvents(events->events, events->numEvents);
     return Result(FF_SUCCESS);
 }
 
-FFMixed CopyDisplayName(const CFFGLPlugin& instance, GetStringStruct* query) {
-    if (query == nullptr || query->stringBuffer.address == nullptr) return Result(FF_FAIL);
-    const ffglqs::Param* param = instance.GetParam(query->parameterNumber);
-    if (param == nullptr) return Result(FF_FAIL);
-    // At most maxToWrite bytes and no terminator of our own: the host zeroed its buffer.
-    const std::string& name = param->GetDisplayName();
-    std::memcpy(query->stringBuffer.address, name.data(),
-                std::min<std::size_t>(name.size(), query->stringBuffer.maxToWrite));
+// The parameter a get-string query (codes 50 and 51) names; null for a missing query, buffer or
+// parameter.
+const ffglqs::Param* QueriedParam(const CFFGLPlugin& plugin, const GetStringStruct* query) {
+    if (query == nullptr || query->stringBuffer.address == nullptr) return nullptr;
+    return plugin.GetParam(query->parameterNumber);
+}
+
+// At most maxToWrite bytes, which excludes the terminator: the text, and its terminator only when
+// it ends before that limit. Hosts zero their buffer, but one that did not still reads the text.
+FFMixed CopyToHost(const StringBufferStruct& buffer, const std::string& text) {
+    const std::size_t copied = std::min<std::size_t>(text.size(), buffer.maxToWrite);
+    std::memcpy(buffer.address, text.data(), copied);
+    if (copied < buffer.maxToWrite) buffer.address[copied] = '\0';
     return Result(FF_SUCCESS);
+}
+
+FFMixed CopyDisplayName(const CFFGLPlugin& instance, const GetStringStruct* query) {
+    const ffglqs::Param* param = QueriedParam(instance, query);
+    return param != nullptr ? CopyToHost(query->stringBuffer, param->GetDisplayName()) : Result(FF_FAIL);
+}
+
+// No parameter belongs to a group: every one answers the empty name.
+FFMixed CopyGroupName(const CFFGLPlugin& proto, const GetStringStruct* query) {
+    return QueriedParam(proto, query) != nullptr ? CopyToHost(query->stringBuffer, std::string())
+                                                 : Result(FF_FAIL);
 }
 
 // Codes answered from the prototype: they may come before any instance exists.
@@ -207,13 +248,14 @@ FFMixed PrototypeQuery(FFUInt32 code, FFMixed input) {
         case GetNumFileParameterExtensions:
         case GetNumElementSeparators: return Result(0);
         case GetParameterVisibility: return Result(proto->GetParam(input.UIntValue) != nullptr ? 1 : FF_FAIL);
-        case GetParameterGroup: return Pointer(proto->GetParam(input.UIntValue) != nullptr ? "" : nullptr);
+        case GetParameterGroup: return CopyGroupName(*proto, As<GetStringStruct>(input));
         default:  // file extensions and separator indices: there are none
             return Result(FF_FAIL);
     }
 }
 
-FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
+// Parameter calls and questions about the instance's fixed shape: these never wait for a frame.
+FFMixed ParameterCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
     switch (code) {
         case GetParameterDisplay: {
             const char* display = instance.GetParameterDisplay(input.UIntValue);
@@ -237,19 +279,38 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
             if (param == nullptr) return Result(FF_FAIL);
             if (ffglqs::IsTextType(param->GetType()))
                 return Pointer(instance.GetTextParameter(input.UIntValue));
-            return FloatBits(param->GetValue());
+            float value = 0.0f;
+            return instance.GetFloatParameter(input.UIntValue, &value) ? FloatBits(value) : Result(FF_FAIL);
         }
         case GetInputStatus: return Result(instance.GetInputStatus(input.UIntValue));
+        case SetParameterElementValue: {
+            const auto* set = As<SetParameterElementValueStruct>(input);
+            const bool ok =
+                set != nullptr && instance.SetOptionValue(set->ParameterNumber, set->ElementNumber,
+                                                          ToFloat(set->NewParameterValue.UIntValue));
+            return Result(ok ? FF_SUCCESS : FF_FAIL);
+        }
+        case GetParameterEvents: return ParameterEvents(instance, As<GetParamEventsStruct>(input));
+        case GetParameterDisplayName: return CopyDisplayName(instance, As<GetStringStruct>(input));
+        default:  // EnablePluginCap: top-left texture orientation is refused
+            return Result(FF_FAIL);
+    }
+}
+
+// GL calls and the host state a frame reads (time, tempo, viewport, connection, host identity):
+// run under the instance's call lock, one at a time.
+FFMixed SerialCall(FFUInt32 code, FFMixed input, FFInstanceID handle, LiveInstance& live) {
+    const std::lock_guard<std::mutex> lock(live.calls);
+    if (live.released) return Result(FF_FAIL);
+    CFFGLPlugin& instance = *live.plugin;
+    switch (code) {
         case ProcessOpenGL: {
             const auto* frame = As<ProcessOpenGLStruct>(input);
             if (frame == nullptr) return Result(FF_FAIL);
             const ffglex::ScopedDrawState drawState;
             return Result(instance.ProcessOpenGL(*frame));
         }
-        case DeinstantiateGL: {
-            const ffglex::ScopedDrawState drawState;
-            return Deinstantiate(&instance);
-        }
+        case DeinstantiateGL: return Deinstantiate(handle, live);
         case SetTime: {
             const auto* seconds = As<double>(input);
             if (seconds == nullptr || !std::isfinite(*seconds)) return Result(FF_FAIL);
@@ -263,16 +324,6 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
             if (viewport == nullptr) return Result(FF_FAIL);
             instance.Resize(*viewport);
             return Result(FF_SUCCESS);
-        }
-        case SetParameterElementValue: {
-            const auto* set = As<SetParameterElementValueStruct>(input);
-            auto* option = set != nullptr
-                               ? dynamic_cast<ffglqs::ParamOption*>(instance.GetParam(set->ParameterNumber))
-                               : nullptr;
-            const bool ok =
-                option != nullptr &&
-                option->SetOptionValue(set->ElementNumber, ToFloat(set->NewParameterValue.UIntValue));
-            return Result(ok ? FF_SUCCESS : FF_FAIL);
         }
         case SetBeatInfo: {
             const auto* beat = As<SetBeatinfoStruct>(input);
@@ -288,11 +339,9 @@ FFMixed InstanceCall(FFUInt32 code, FFMixed input, CFFGLPlugin& instance) {
             instance.SetHostInfo(host->name, host->version);
             return Result(FF_SUCCESS);
         }
-        case SetSampleRate: instance.SetSampleRate(input.UIntValue); return Result(FF_SUCCESS);
-        case GetParameterEvents: return ParameterEvents(instance, As<GetParamEventsStruct>(input));
-        case GetParameterDisplayName: return CopyDisplayName(instance, As<GetStringStruct>(input));
-        default:  // EnablePluginCap: top-left texture orientation is refused
-            return Result(FF_FAIL);
+        default:  // SetSampleRate
+            instance.SetSampleRate(input.UIntValue);
+            return Result(FF_SUCCESS);
     }
 }
 
@@ -320,25 +369,31 @@ bool IsPrototypeQuery(FFUInt32 code) {
     }
 }
 
-bool IsInstanceCall(FFUInt32 code) {
+bool IsParameterCall(FFUInt32 code) {
     switch (code) {
         case GetParameterDisplay:
         case SetParameter:
         case GetParameter:
         case GetInputStatus:
+        case SetParameterElementValue:
+        case GetParameterEvents:
+        case EnablePluginCap:
+        case GetParameterDisplayName: return true;
+        default: return false;
+    }
+}
+
+bool IsSerialCall(FFUInt32 code) {
+    switch (code) {
         case ProcessOpenGL:
         case DeinstantiateGL:
         case SetTime:
         case Connect:
         case Disconnect:
         case Resize:
-        case SetParameterElementValue:
         case SetBeatInfo:
         case SetHostInfo:
-        case SetSampleRate:
-        case GetParameterEvents:
-        case EnablePluginCap:
-        case GetParameterDisplayName: return true;
+        case SetSampleRate: return true;
         default: return false;
     }
 }
@@ -350,13 +405,8 @@ FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
     switch (code) {
         case GetInfo: return Pointer(info != nullptr ? info->GetPluginInfo() : nullptr);
         case GetExtendedInfo: return Pointer(info != nullptr ? info->GetPluginExtendedInfo() : nullptr);
-        case Deinitialise:
-            if (info == nullptr) return Result(FF_FAIL);
-            {
-                std::lock_guard<std::mutex> lock(registryMutex);
-                prototype.reset();
-            }
-            return Result(FF_SUCCESS);
+        // The prototype stays until the library unloads (see above): there is nothing else to undo.
+        case Deinitialise: return Result(info != nullptr ? FF_SUCCESS : FF_FAIL);
         case InstantiateGL: return Instantiate(As<FFGLViewportStruct>(input));
         case GetThumbnail:
             if (auto* thumbnail = As<GetThumbnailStruct>(input)) {
@@ -367,17 +417,17 @@ FFMixed PlugMain(FFUInt32 code, FFMixed input, FFInstanceID instance) {
         default: break;
     }
     if (IsPrototypeQuery(code)) return PrototypeQuery(code, input);
-    if (IsInstanceCall(code)) {
-        CFFGLPlugin* live = Live(instance);
-        return live != nullptr ? InstanceCall(code, input, *live) : Result(FF_FAIL);
-    }
-    return Result(FF_FAIL);
+    if (!IsParameterCall(code) && !IsSerialCall(code)) return Result(FF_FAIL);
+    const std::shared_ptr<LiveInstance> live = Live(instance);
+    if (live == nullptr) return Result(FF_FAIL);
+    return IsSerialCall(code) ? SerialCall(code, input, instance, *live)
+                              : ParameterCall(code, input, *live->plugin);
 }
 
 void StoreLogCallback(FFLogFunction callback) { logCallback = callback; }
 std::size_t LiveInstanceCount() {
     std::lock_guard<std::mutex> lock(registryMutex);
-    return liveInstances.size();
+    return liveInstances.byHandle.size();
 }
 
 }  // namespace ff

@@ -33,11 +33,7 @@ FFMixed Ptr(const void* pointer) {
 
 }  // namespace
 
-void SetNextProbe(const ProbeRecipe& recipe) {
-    nextRecipe = recipe;
-    // Defaults come from the prototype, which must have the next instance's parameter list.
-    ff::PlugMain(ff::Deinitialise, Ptr(nullptr), nullptr);
-}
+void SetNextProbe(const ProbeRecipe& recipe) { nextRecipe = recipe; }
 
 ProbeEffect::ProbeEffect(const ProbeRecipe& recipe) : fullMain_(recipe.fullMainProgram) {
     if (recipe.ownMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, {0.0f, 1.0f}));

@@ -244,6 +244,7 @@ void Call(FuzzedDataProvider& data, Handles& handles) {
             plugMain(code, pointer(&query), instance);
             return;
         }
+        case ff::GetParameterGroup:
         case ff::GetParameterDisplayName: {
             // maxToWrite excludes the terminator the host keeps room for.
             const auto maxToWrite = data.ConsumeIntegralInRange<FFUInt32>(0, 40);

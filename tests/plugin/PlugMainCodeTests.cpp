@@ -76,6 +76,50 @@ TEST_F(PlugMainCodes, ResultTableWithoutAnInstance) {
     EXPECT_EQ(Call(ff::GetParameterName, MixedUInt(24)).PointerValue, nullptr);
 }
 
+// Code 50 takes the get-string structure, as code 51 does; no parameter has a group, so the host's
+// buffer receives the empty name, within its maxToWrite bytes (which exclude the terminator).
+TEST_F(PlugMainCodes, ParameterGroupIsAnEmptyNameInTheHostsBuffer) {
+    struct Case {
+        const char* what;
+        FFUInt32 parameter;
+        FFUInt32 maxToWrite;
+        bool withBuffer;
+        FFUInt32 expected;
+        const char* bufferAfter;
+    };
+    const Case cases[] = {
+        {"first parameter", 0, 7, true, FF_SUCCESS, "\0xxxxxxx"},
+        {"last parameter, one byte", 23, 1, true, FF_SUCCESS, "\0xxxxxxx"},
+        {"no room at all", 5, 0, true, FF_SUCCESS, "xxxxxxxx"},
+        {"parameter out of range", 24, 7, true, FF_FAIL, "xxxxxxxx"},
+        {"huge parameter number", 0xFFFFFFFFu, 7, true, FF_FAIL, "xxxxxxxx"},
+        {"no buffer", 0, 7, false, FF_FAIL, "xxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        char buffer[8];
+        std::memset(buffer, 'x', sizeof(buffer));
+        GetStringStruct query{c.parameter, {c.withBuffer ? buffer : nullptr, c.maxToWrite}};
+        EXPECT_EQ(Call(ff::GetParameterGroup, MixedPointer(&query)).UIntValue, c.expected) << c.what;
+        EXPECT_EQ(std::string(buffer, sizeof(buffer)), std::string(c.bufferAfter, sizeof(buffer))) << c.what;
+    }
+    EXPECT_EQ(Call(ff::GetParameterGroup, MixedPointer(nullptr)).UIntValue, FF_FAIL) << "no structure";
+}
+
+// Code 2 succeeds and leaves the library answering: what it handed out before stays readable, and
+// a host that initialises again gets the same answers.
+TEST_F(PlugMainCodes, DeinitialiseKeepsEarlierAnswersAndLaterCallsWorking) {
+    const auto* name = static_cast<const char*>(Call(ff::GetParameterName, MixedUInt(2)).PointerValue);
+    ASSERT_NE(name, nullptr);
+    const std::string copied = name;
+    EXPECT_EQ(Call(ff::Deinitialise, MixedUInt(0)).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(std::string(name), copied);
+    EXPECT_EQ(Call(ff::Deinitialise, MixedUInt(0)).UIntValue, FF_SUCCESS) << "twice";
+    EXPECT_EQ(Call(ff::InitialiseV2, MixedUInt(0)).UIntValue, FF_SUCCESS);
+    EXPECT_EQ(Call(ff::GetNumParameters, MixedUInt(0)).UIntValue, 24u);
+    EXPECT_STREQ(static_cast<const char*>(Call(ff::GetParameterName, MixedUInt(2)).PointerValue),
+                 "Line_Width");
+}
+
 TEST_F(PlugMainCodes, InstanceCodesFailWithoutALiveInstance) {
     int notAnInstance = 0;
     SetParameterStruct set{0, MixedFloat(1.0f)};

@@ -14,30 +14,13 @@
 #include "GLContext.h"
 #include "PluginFixture.h"
 #include "PluginInstance.h"
+#include "ThreadScene.h"
 
 namespace orv::test {
 namespace {
 
 constexpr int kRounds = 3;
 constexpr int kFramesPerRound = 6;
-constexpr std::uint32_t kWidth = 96;
-constexpr std::uint32_t kHeight = 54;
-
-host::Picture Figure(float shift) {
-    host::Picture picture = host::Picture::Blank(kWidth, kHeight);
-    for (std::uint32_t y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            const float u = (x + 0.5f) / kWidth - 0.5f - shift;
-            if (u * u > 0.03f) continue;
-            std::uint8_t* p = picture.Pixel(x, y);
-            p[0] = static_cast<std::uint8_t>(x * 2);
-            p[1] = 160;
-            p[2] = static_cast<std::uint8_t>(y * 4);
-            p[3] = 255;
-        }
-    }
-    return picture;
-}
 
 // One host thread's whole life: its context, then rounds of instantiate, frames, destroy. The
 // rounds alternate the direct path and the pooled half-scale path. Failures are collected,
@@ -53,11 +36,7 @@ struct HostThread {
         if (!context) return failures.push_back(error);
         const host::Picture inputs[2] = {Figure(-0.05f), Figure(0.05f)};
         for (int round = 0; round < kRounds; ++round) {
-            host::InstanceSettings settings;
-            settings.width = kWidth;
-            settings.height = kHeight;
-            settings.checkGLContract = true;
-            auto instance = host::PluginInstance::Create(plugin, context.get(), settings, &error);
+            auto instance = host::PluginInstance::Create(plugin, context.get(), SceneSettings(), &error);
             if (!instance) return failures.push_back("instantiate: " + error);
             if (!instance->SetParameter("Render_Scale", round % 2 == 0 ? 1.0f : 3.0f, &error))
                 failures.push_back(error);
