@@ -23,6 +23,8 @@ namespace orv::test {
 namespace {
 
 constexpr auto kRaceTime = std::chrono::seconds(3);
+// Under ThreadSanitizer a round can take most of the race time: at least these many are drawn.
+constexpr int kMinRacedRounds = 2;
 constexpr int kFramesPerRound = 4;
 
 // The flags the two threads meet by: the layer says when its clean round is drawn and when it has
@@ -46,7 +48,7 @@ bool SameParameter(const host::ParameterDescription& a, const host::ParameterDes
 }
 
 // The render thread: one round drawn before the scan starts, then rounds until the race time is
-// over, each frame compared with the clean round's.
+// over (and at least kMinRacedRounds), each frame compared with the clean round's.
 struct Layer {
     std::shared_ptr<host::LoadedPlugin> plugin;
     std::vector<std::string> failures;
@@ -82,7 +84,7 @@ struct Layer {
         if (!Round(context.get(), &clean)) return;
         race.scanning = true;
         const auto end = std::chrono::steady_clock::now() + kRaceTime;
-        while (std::chrono::steady_clock::now() < end) {
+        while (std::chrono::steady_clock::now() < end || racedRounds < kMinRacedRounds) {
             std::vector<host::Picture> frames;
             if (!Round(context.get(), &frames)) return;
             ++racedRounds;
