@@ -15,8 +15,11 @@
 
 #include "FlowFixture.h"
 #include "GLObjectCount.h"
+#include "GLStateContract.h"
 #include "GLStateSnapshot.h"
+#include "HostTimeUnit.h"
 #include "InputTexture.h"
+#include "OutputTarget.h"
 
 namespace {
 
@@ -447,14 +450,24 @@ TEST_F(RealHostTest, SamplersAndTextureFiltersOfTheHostDoNotChangeTheFrame) {
     glDeleteSamplers(1, &sampler);
 }
 
-// Clip control turns or clips every pass; a sample mask or sample coverage of nothing drops them.
-TEST_F(RealHostTest, ClipControlAndSampleMasksOfTheHostDoNotChangeTheFrame) {
+// Clip control turns every pass upside down, or clips its quad at depth 0.
+TEST_F(RealHostTest, ClipControlOfTheHostDoesNotChangeTheFrame) {
     if (!GLEW_VERSION_4_5 && !GLEW_ARB_clip_control) GTEST_SKIP() << "no clip control";
     const std::vector<HostHabit> habits = {
         {"an upper-left clip origin", [](GLuint) { glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE); },
          [] { glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE); }},
         {"a zero-to-one depth mode", [](GLuint) { glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE); },
          [] { glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE); }},
+    };
+    ExpectCleanFrames(habits);
+}
+
+// Into a multisampled framebuffer of the host's, a sample mask or sample coverage of nothing
+// would drop every pass drawn into it.
+TEST_F(RealHostTest, SampleMasksOfTheHostDoNotChangeAMultisampledFrame) {
+    constexpr std::uint32_t kWidth = 160, kHeight = 90;
+    constexpr GLsizei kSamples = 4;
+    const HostHabit habits[] = {
         {"an empty sample mask",
          [](GLuint) {
              glEnable(GL_SAMPLE_MASK);
@@ -474,7 +487,70 @@ TEST_F(RealHostTest, ClipControlAndSampleMasksOfTheHostDoNotChangeTheFrame) {
              glSampleCoverage(1.0f, GL_FALSE);
          }},
     };
-    ExpectCleanFrames(habits);
+    // The figure drawn into the host's multisampled framebuffer with `habit` around each call,
+    // resolved into a plain one.
+    const auto render = [&](const std::vector<Setting>& settings, const HostHabit* habit) {
+        auto instance = MakeHostInstance(kWidth, kHeight, host::HostTimeUnit::Milliseconds, settings);
+        host::Picture output;
+        if (instance == nullptr) return output;
+        std::string error;
+        GLuint renderbuffer = 0, multisampled = 0;
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, GL_RGBA8, kWidth, kHeight);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &multisampled);
+        glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        host::OutputTarget resolved;
+        EXPECT_TRUE(host::CreateOutputTarget(kWidth, kHeight, &resolved, &error)) << error;
+        host::InputTexture input;
+        EXPECT_TRUE(host::CreateInputTexture(SwingingFigure(0, kWidth, kHeight), 0, 0, &input, &error))
+            << error;
+        host::GLContractCheck contract;
+        std::vector<std::string> violations;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(host::UpdateInputTexture(input, SwingingFigure(i, kWidth, kHeight), &error)) << error;
+            const SetBeatinfoStruct beat{120.0f, 0.0f};
+            instance->Call(ff::SetBeatInfo, MixedPointer(&beat));
+            const double hostTime = host::HostTimeIn(host::HostTimeUnit::Milliseconds, i / 60.0);
+            instance->Call(ff::SetTime, MixedPointer(&hostTime));
+            glBindFramebuffer(GL_FRAMEBUFFER, multisampled);
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            FFGLTextureStruct description = input.Description();
+            FFGLTextureStruct* descriptions[] = {&description};
+            const ProcessOpenGLStruct frame{1, descriptions, multisampled};
+            if (habit) habit->leave(input.texture);
+            contract.CaptureBefore();
+            EXPECT_TRUE(host::Succeeded(instance->Call(ff::ProcessOpenGL, MixedPointer(&frame))));
+            contract.CheckAfter(habit ? habit->what : "clean", &violations);
+            if (habit) habit->undo();
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.framebuffer);
+        glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        EXPECT_TRUE(host::ReadOutputRGBA8(resolved, &output, &error)) << error;
+        for (const std::string& violation : violations) ADD_FAILURE() << violation;
+        host::ReleaseInputTexture(&input);
+        host::ReleaseOutputTarget(&resolved);
+        glDeleteFramebuffers(1, &multisampled);
+        glDeleteRenderbuffers(1, &renderbuffer);
+        Release(instance);
+        return output;
+    };
+    for (const std::vector<Setting>& settings :
+         {std::vector<Setting>{}, std::vector<Setting>{{"Material", 9.0f}, {"Debris", 1.0f}}}) {
+        const host::Picture clean = render(settings, nullptr);
+        ASSERT_GT(Coverage(clean), 0.01);
+        for (const HostHabit& habit : habits) {
+            SCOPED_TRACE(habit.what);
+            EXPECT_GE(ShareWithin(clean, render(settings, &habit), 0), 1.0);
+        }
+    }
 }
 
 // A query the host keeps running across the call: the plug-in's own queries of that kind wait,
