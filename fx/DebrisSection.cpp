@@ -39,6 +39,7 @@ void DebrisSection::Run() {
     std::copy(std::begin(frame_.hostViewport), std::end(frame_.hostViewport),
               std::begin(inputs.hostViewport));
     inputs.quad = &context_.quad;
+    inputs.blockQueries = frame_.blockQueries;
     debris::RunBlock(debris_, inputs);
 }
 

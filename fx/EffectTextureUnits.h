@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include "ffglex/FrameSampler.h"
+
 namespace orv::fx::units {
 
 constexpr GLuint kInput = 0;
@@ -16,5 +18,6 @@ constexpr GLuint kReveal = 6;
 constexpr GLuint kState = 8;
 constexpr GLuint kFirstEcho = 9;  // the past frames take this unit and the next three
 constexpr GLuint kInertiaField = 15;
+static_assert(kInertiaField < ffglex::kFrameSamplerUnits, "every unit is read through the frame's sampler");
 
 }  // namespace orv::fx::units

@@ -166,6 +166,12 @@ void FXBase::Clean() {
     orv::fx::ReleasePipelineGL(pipeline_);
 }
 
+// Programs are shared by the share group and stay where they are.
+void FXBase::MoveContextObjects(void* from, bool remake) {
+    perfLog_.MoveContext(from);
+    orv::fx::MovePipelineContextObjects(pipeline_, from, remake);
+}
+
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) {
     HookForwarder hooks(*this);
     orv::fx::FrameContext context{config_,           programs_,

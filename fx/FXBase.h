@@ -67,6 +67,7 @@ protected:
     FFResult Init() override;
     FFResult Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) override;
     void Clean() override;
+    void MoveContextObjects(void* from, bool remake) override;
 
 private:
     class HookForwarder;

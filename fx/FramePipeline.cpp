@@ -7,6 +7,7 @@
 #include "EffectTextureUnits.h"
 #include "PassDraw.h"
 #include "PassTimer.h"
+#include "QueryTargets.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace orv::fx {
@@ -73,6 +74,7 @@ FFResult FramePipeline::Run() {
     values_.fieldTexelY = 1.0f / static_cast<float>(field.height);
 
     glGetIntegerv(GL_VIEWPORT, values_.hostViewport);
+    values_.blockQueries = !OcclusionQueryRunning();
     context_.perfLog.FrameStart();
     values_.renderScale = RenderScale(context_.params.Value(FrameParam::RenderScale), values_.HostWidth(),
                                       values_.HostHeight());
@@ -172,13 +174,11 @@ void FramePipeline::RunStabSection() {
     warm.stabiliserRanLastFrame = true;
     warm.revealActiveLastFrame = revealActive;
 
-    // Sized by the picture, never the allocation, so padding is neither copied nor squeezed in.
-    int width = values_.pictureWidth;
-    int height = values_.pictureHeight;
-    if (values_.renderScale < 0.999f) {
-        width = std::min(width, values_.renderSize.width);
-        height = std::min(height, values_.renderSize.height);
-    }
+    // Sized by the picture, never the allocation, so padding is neither copied nor squeezed in;
+    // and never beyond the render size, which is all the passes after it can show: an 8192 x 8192
+    // input on a small layer would otherwise keep two copies of its own size.
+    const int width = std::min(values_.pictureWidth, values_.renderSize.width);
+    const int height = std::min(values_.pictureHeight, values_.renderSize.height);
     if (!EnsureStabiliser(width, height)) return;
     const bool resample = width != values_.pictureWidth || height != values_.pictureHeight;
     if (resample && !context_.programs.ResamplingStabiliserReady()) return;
@@ -372,7 +372,7 @@ bool FramePipeline::MainDrawsOnlyOverPerson() {
     const EffectConfig& config = context_.config;
     const FrameParams& params = context_.params;
     // The inertia shift moves where the picture is read.
-    if (!config.onlyOverPerson || config.genericInertia) return false;
+    if (!config.onlyOverPerson || config.genericInertia || !values_.blockQueries) return false;
     if (params.Value(FrameParam::Scope) < 0.5f) return false;
     // The marking reads texels as the main program's linear reads weigh them: known for the
     // stabilised picture (clamped at its edges, one level), not for whatever texture a host sends.

@@ -24,6 +24,9 @@ struct FrameValues {
     Size renderSize = {16, 16};
     bool largeOutput = false;
     float beatClock = 0.0f;
+    // False while the host keeps an occlusion query running across the call: the frame draws
+    // every block instead of asking which ones to draw.
+    bool blockQueries = true;
 
     int HostWidth() const { return hostViewport[2]; }
     int HostHeight() const { return hostViewport[3]; }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "QueryTargets.h"
+
 namespace orv::fx {
 namespace {
 
@@ -70,6 +72,11 @@ void PassTimer::SectionStart(int labelIndex) {
 
 void PassTimer::SectionDraws() {
     if (!timer.on || timer.pending < 0) return;
+    // The host's own timer query runs across the call: this section goes untimed.
+    if (TimerQueryRunning()) {
+        timer.pending = -1;
+        return;
+    }
     if (!timer.queriesMade) {
         glGenQueries(kSectionCount, timer.queries);
         timer.queriesMade = true;

@@ -16,6 +16,7 @@
 #include "FilePaths.h"
 #include "LocalTime.h"
 #include "UserFolders.h"
+#include "ffglex/ContextObjects.h"
 
 namespace orv::fx {
 namespace {
@@ -167,6 +168,14 @@ void PerfLog::FrameEnd(int viewportWidth, int viewportHeight, float renderScale)
 
 void PerfLog::ReleaseGL() {
     if (queriesMade_) glDeleteQueries(2 * kSlots, queries_);
+    std::fill(std::begin(queries_), std::end(queries_), 0u);
+    std::fill(std::begin(pending_), std::end(pending_), false);
+    slot_ = 0;
+    queriesMade_ = false;
+}
+
+void PerfLog::MoveContext(void* from) {
+    if (queriesMade_) ffglex::DeleteOnContext(from, ffglex::ContextObject::Query, queries_, 2 * kSlots);
     std::fill(std::begin(queries_), std::end(queries_), 0u);
     std::fill(std::begin(pending_), std::end(pending_), false);
     slot_ = 0;

@@ -56,6 +56,8 @@ public:
     void FrameEnd(int viewportWidth, int viewportHeight, float renderScale);
     // GL de-initialisation: deletes the timestamp queries; the next active frame makes them anew.
     void ReleaseGL();
+    // The queries belong to `from`: handed over for deletion there, made again when next needed.
+    void MoveContext(void* from);
 
     bool Active() const { return active_; }
     bool QueriesMade() const { return queriesMade_; }

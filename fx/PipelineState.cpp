@@ -1,5 +1,7 @@
 #include "PipelineState.h"
 
+#include "ffglex/ContextObjects.h"
+
 namespace orv::fx {
 
 void ReleasePipelineGL(PipelineState& state) {
@@ -24,6 +26,32 @@ void ReleasePipelineGL(PipelineState& state) {
 
     state.warmUp = WarmUpCounters();
     state.clock = FrameClock();
+}
+
+void MovePipelineContextObjects(PipelineState& state, void* from, bool remake) {
+    const auto move = [from, remake](RenderTarget& target) { MoveFramebuffer(target, from, remake); };
+    for (TargetPair* pair : {&state.stabiliser, &state.reveal, &state.maskField, &state.motionField}) {
+        move(pair->slots[0]);
+        move(pair->slots[1]);
+    }
+    for (RenderTarget* target : {&state.mask, &state.blurTemp, &state.inertiaField, &state.physics.gradient})
+        move(*target);
+    // The multiple-attachment framebuffers after the targets they draw into.
+    for (PhysicsFields& fields : state.physics.slots) {
+        move(fields.physField);
+        move(fields.physVTex);
+    }
+    for (PhysicsFields& fields : state.physics.slots) MoveFramebuffer(fields.outputs, from, remake);
+    MemoryState& memory = state.memory;
+    for (RenderTarget& slot : memory.echoSlots) move(slot);
+    move(memory.preTex);
+    move(memory.state.slots[0]);
+    move(memory.state.slots[1]);
+    PersonBlocks& blocks = state.personBlocks;
+    ffglex::DeleteOnContext(from, ffglex::ContextObject::Query, blocks.queries.data(), blocks.queries.size());
+    blocks.queries.clear();
+    blocks.across = 0;
+    debris::MoveDebrisContextObjects(state.debris, from, remake);
 }
 
 namespace {

@@ -88,6 +88,12 @@ struct PipelineState {
 // initialisation starts as after construction. The bar clock is kept.
 void ReleasePipelineGL(PipelineState& state);
 
+// The host calls on another context of the share group than the one the framebuffers and
+// queries were made on, `from`: hands them over for deletion there and, when `remake`, gives
+// every target a framebuffer on the current context for the texture it has. Queries are made
+// again when next needed; pool handles move when next acquired.
+void MovePipelineContextObjects(PipelineState& state, void* from, bool remake);
+
 // True when no target or query holds a GL name and no pool handle is held: what GL de-initialisation leaves.
 bool NothingHeld(const PipelineState& state);
 

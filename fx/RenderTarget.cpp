@@ -1,6 +1,7 @@
 #include "RenderTarget.h"
 
 #include "BlockDraws.h"
+#include "ffglex/ContextObjects.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace orv::fx {
@@ -164,26 +165,27 @@ bool AllOfOneSize(std::initializer_list<const RenderTarget*> targets) {
     return true;
 }
 
+// A new framebuffer with the record's textures as colour attachments 0, 1 and on.
+bool AttachAll(MultiTarget& multi) {
+    glGenFramebuffers(1, &multi.framebuffer);
+    if (multi.framebuffer == 0) return false;
+    ffglex::ScopedFBOBinding bound(multi.framebuffer);
+    GLenum buffers[kMaxAttachments] = {};
+    for (int i = 0; i < multi.attachments; ++i) {
+        buffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[i], GL_TEXTURE_2D, multi.textures[i], 0);
+    }
+    glDrawBuffers(multi.attachments, buffers);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 }  // namespace
 
 bool CreateMultiTarget(MultiTarget& multi, std::initializer_list<const RenderTarget*> targets) {
     if (multi.Exists()) return false;
     if (targets.size() == 0 || targets.size() > kMaxAttachments || !AllOfOneSize(targets)) return false;
-    glGenFramebuffers(1, &multi.framebuffer);
-    bool complete = false;
-    {
-        ffglex::ScopedFBOBinding bound(multi.framebuffer);
-        GLenum buffers[kMaxAttachments] = {};
-        GLsizei count = 0;
-        for (const RenderTarget* target : targets) {
-            buffers[count] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(count);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[count], GL_TEXTURE_2D, target->texture, 0);
-            ++count;
-        }
-        glDrawBuffers(count, buffers);
-        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    if (!complete) {
+    for (const RenderTarget* target : targets) multi.textures[multi.attachments++] = target->texture;
+    if (!AttachAll(multi)) {
         ReleaseMultiTarget(multi);
         return false;
     }
@@ -195,6 +197,23 @@ bool CreateMultiTarget(MultiTarget& multi, std::initializer_list<const RenderTar
 void ReleaseMultiTarget(MultiTarget& multi) {
     if (multi.framebuffer != 0) glDeleteFramebuffers(1, &multi.framebuffer);
     multi = MultiTarget();
+}
+
+void MoveFramebuffer(RenderTarget& target, void* from, bool remake) {
+    if (!target.Exists()) return;
+    ffglex::DeleteOnContext(from, ffglex::ContextObject::Framebuffer, &target.framebuffer, 1);
+    target.framebuffer = 0;
+    if (!remake) return;
+    glGenFramebuffers(1, &target.framebuffer);
+    if (target.framebuffer == 0 || !AttachTexture(target.framebuffer, target.texture)) ReleaseTarget(target);
+}
+
+void MoveFramebuffer(MultiTarget& multi, void* from, bool remake) {
+    if (!multi.Exists()) return;
+    ffglex::DeleteOnContext(from, ffglex::ContextObject::Framebuffer, &multi.framebuffer, 1);
+    multi.framebuffer = 0;
+    if (!remake) return;
+    if (!AttachAll(multi)) ReleaseMultiTarget(multi);
 }
 
 }  // namespace orv::fx

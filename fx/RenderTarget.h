@@ -39,21 +39,30 @@ void ClearTarget(const RenderTarget& target);
 // A framebuffer drawing into the textures of several existing targets of one size at once, as
 // colour attachments 0, 1 and on in the order given, for a pass that writes several results in
 // one draw. It owns only its framebuffer; the textures stay the targets'.
+constexpr int kMaxAttachments = 4;
+
 struct MultiTarget {
     std::int32_t width = 0;
     std::int32_t height = 0;
     GLuint framebuffer = 0;
+    GLuint textures[kMaxAttachments] = {};  // the attachments in order; 0 past the last
+    int attachments = 0;
 
     bool Exists() const { return framebuffer != 0; }
 };
-
-constexpr int kMaxAttachments = 4;
 
 // Fails without touching the record when it already exists, and leaves it empty when it is given
 // no target or more than kMaxAttachments, a target is missing or null, their sizes differ or the
 // framebuffer is incomplete. Restores the draw and read framebuffer bindings.
 bool CreateMultiTarget(MultiTarget& multi, std::initializer_list<const RenderTarget*> targets);
 void ReleaseMultiTarget(MultiTarget& multi);
+
+// A framebuffer belongs to the context it was made on, `from`; the texture is shared. Hands the
+// framebuffer over for deletion there and, when `remake`, attaches the same texture (or textures)
+// to a new framebuffer on the current context. When that fails the record is released, texture
+// and all, so that its owner makes it anew. Does nothing to a record that does not exist.
+void MoveFramebuffer(RenderTarget& target, void* from, bool remake);
+void MoveFramebuffer(MultiTarget& multi, void* from, bool remake);
 
 struct TargetPair : PingPong<RenderTarget> {
     bool BothExist() const { return slots[0].Exists() && slots[1].Exists(); }

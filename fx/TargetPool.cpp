@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Platform.h"
+#include "ffglex/ContextObjects.h"
 
 namespace orv::fx {
 
@@ -46,7 +47,10 @@ void DropReference(PoolEntry* entry) {
     if (position == entries.end()) return;
     std::unique_ptr<PoolEntry> removed = std::move(*position);
     entries.erase(position);
-    if (platform::CurrentGLContext() == removed->context) ReleaseTarget(removed->target);
+    // The names mean nothing, or another object, on any other context: they wait for their own.
+    RenderTarget& target = removed->target;
+    ffglex::DeleteOnContext(removed->context, ffglex::ContextObject::Framebuffer, &target.framebuffer, 1);
+    ffglex::DeleteOnContext(removed->context, ffglex::ContextObject::Texture, &target.texture, 1);
 }
 
 const RenderTarget kNoTarget{};

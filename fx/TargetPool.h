@@ -31,8 +31,8 @@ public:
     bool Acquire(int width, int height);
 
     // Empties the handle; the last reference deletes the entry's GL objects. Those are deleted
-    // only while the entry's own context is current, so a release on another context never
-    // deletes names that belong to that other context.
+    // only while the entry's own context is current: a release on another context never deletes
+    // names there, and leaves them for the entry's context (ffglex::DeleteOnContext).
     void Release();
 
 private:

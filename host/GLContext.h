@@ -16,8 +16,11 @@ public:
     // Creates a context, makes it current on the calling thread (no default framebuffer: draw
     // into framebuffer objects) and, unless told to leave it, initialises GLEW once per process.
     // Without GLEW the host can make no GL call beyond OpenGL 1.1 itself. On failure returns
-    // null and, when `error` is not null, says what failed.
-    static std::unique_ptr<GLContext> Create(std::string* error, Glew glew = Glew::Load);
+    // null and, when `error` is not null, says what failed. Given `shareWith`, the context joins
+    // its share group: textures, buffers, programs and samplers are common to both, framebuffers,
+    // vertex arrays and queries stay each context's own, as hosts with several windows have them.
+    static std::unique_ptr<GLContext> Create(std::string* error, Glew glew = Glew::Load,
+                                             const GLContext* shareWith = nullptr);
 
     explicit GLContext(std::unique_ptr<Impl> impl);
     ~GLContext();

@@ -113,7 +113,7 @@ bool ChooseConfig(EGLDisplay display, EGLConfig* config, std::string* error) {
     return true;
 }
 
-EGLContext CreateCoreContext(EGLDisplay display, std::string* error) {
+EGLContext CreateCoreContext(EGLDisplay display, EGLContext shareWith, std::string* error) {
     if (!eglBindAPI(EGL_OPENGL_API)) {
         *error = EglErrorText("eglBindAPI(EGL_OPENGL_API)");
         return EGL_NO_CONTEXT;
@@ -129,7 +129,7 @@ EGLContext CreateCoreContext(EGLDisplay display, std::string* error) {
         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
         EGL_NONE,
     };
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+    EGLContext context = eglCreateContext(display, config, shareWith, attributes);
     if (context == EGL_NO_CONTEXT) *error = EglErrorText("eglCreateContext for OpenGL 4.1 core");
     return context;
 }
@@ -141,13 +141,14 @@ struct GLContext::Impl {
     EGLContext context = EGL_NO_CONTEXT;
 };
 
-std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew) {
+std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew, const GLContext* shareWith) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
     auto impl = std::make_unique<Impl>();
     impl->display = AcquireDisplay(&message);
     if (impl->display == EGL_NO_DISPLAY) return nullptr;
-    impl->context = CreateCoreContext(impl->display, &message);
+    impl->context =
+        CreateCoreContext(impl->display, shareWith ? shareWith->impl_->context : EGL_NO_CONTEXT, &message);
     if (impl->context == EGL_NO_CONTEXT) {
         ReleaseDisplay();
         return nullptr;

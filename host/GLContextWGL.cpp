@@ -78,14 +78,14 @@ PFNWGLCREATECONTEXTATTRIBSARBPROC LoadCreateContextAttribs(HDC dc, std::string* 
     return createContextAttribs;
 }
 
-HGLRC CreateCoreContext(HDC dc, std::string* error) {
+HGLRC CreateCoreContext(HDC dc, HGLRC shareWith, std::string* error) {
     const PFNWGLCREATECONTEXTATTRIBSARBPROC createContextAttribs = LoadCreateContextAttribs(dc, error);
     if (!createContextAttribs) return nullptr;
     const int attributes[] = {
         WGL_CONTEXT_MAJOR_VERSION_ARB,    4, WGL_CONTEXT_MINOR_VERSION_ARB, 1, WGL_CONTEXT_PROFILE_MASK_ARB,
         WGL_CONTEXT_CORE_PROFILE_BIT_ARB, 0,
     };
-    HGLRC context = createContextAttribs(dc, nullptr, attributes);
+    HGLRC context = createContextAttribs(dc, shareWith, attributes);
     if (!context) *error = WindowsErrorText("wglCreateContextAttribsARB for OpenGL 4.1 core");
     return context;
 }
@@ -107,7 +107,7 @@ struct GLContext::Impl {
     }
 };
 
-std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew) {
+std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew, const GLContext* shareWith) {
     std::string ignored;
     std::string& message = error ? *error : ignored;
     if (!RegisterWindowClassOnce(&message)) return nullptr;
@@ -125,7 +125,7 @@ std::unique_ptr<GLContext> GLContext::Create(std::string* error, Glew glew) {
         return nullptr;
     }
     if (!SetOpenGLPixelFormat(impl->dc, &message)) return nullptr;
-    impl->context = CreateCoreContext(impl->dc, &message);
+    impl->context = CreateCoreContext(impl->dc, shareWith ? shareWith->impl_->context : nullptr, &message);
     if (!impl->context) return nullptr;
     auto created = std::make_unique<GLContext>(std::move(impl));
     if (!created->MakeCurrent()) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct GLObjectCount {
 
 // Counts the live objects with names 1 .. `highestName` in the current context.
 GLObjectCount CountLiveGLObjects(unsigned int highestName);
+
+// The memory of level 0 of every live texture with a name in 1 .. `highestName` in the current
+// context, from each level's size and the bits of its components; 0 without direct state access
+// (GL 4.5), which reads a texture without binding it.
+std::uint64_t LiveTextureBytes(unsigned int highestName);
 
 // "textures 4 -> 9" for every kind that has more live objects in `after`; empty when none grew.
 std::vector<std::string> GLObjectGrowth(const GLObjectCount& before, const GLObjectCount& after);

@@ -1,8 +1,9 @@
 // What an FFGL host expects of the GL state after each plug-in call that touches GL
 // (instantiate, process, de-instantiate): the default bindings (program, textures, buffers,
 // vertex array, texture unit 0); everything else (framebuffers, viewport, scissor, blend, depth,
-// stencil, culling, polygon mode, colour mask, sRGB writes, ...) as the host set it before the
-// call; and no GL error flag left raised.
+// stencil, culling, polygon mode, colour mask, sRGB writes, sampler objects, clip control, sample
+// mask and coverage, the host's running queries, ...) as the host set it before the call; and no
+// GL error flag left raised.
 #pragma once
 
 #include <string>

@@ -38,6 +38,15 @@ constexpr std::array<NamedEnum, GLStateSnapshot::kBufferTargets> kBufferBindings
 }};
 constexpr std::size_t kElementArrayIndex = 1;
 
+constexpr std::array<NamedEnum, GLStateSnapshot::kQueryTargets> kQueryTargetNames{{
+    {GL_SAMPLES_PASSED, "samples passed"},
+    {GL_ANY_SAMPLES_PASSED, "any samples passed"},
+    {GL_ANY_SAMPLES_PASSED_CONSERVATIVE, "any samples passed conservative"},
+    {GL_TIME_ELAPSED, "time elapsed"},
+    {GL_PRIMITIVES_GENERATED, "primitives generated"},
+}};
+constexpr std::size_t kConservativeIndex = 2;
+
 constexpr NamedEnum kEnumNames[] = {
     {GL_FUNC_ADD, "GL_FUNC_ADD"},
     {GL_FUNC_SUBTRACT, "GL_FUNC_SUBTRACT"},
@@ -72,6 +81,10 @@ constexpr NamedEnum kEnumNames[] = {
     {GL_POINT, "GL_POINT"},
     {GL_LINE, "GL_LINE"},
     {GL_FILL, "GL_FILL"},
+    {GL_LOWER_LEFT, "GL_LOWER_LEFT"},
+    {GL_UPPER_LEFT, "GL_UPPER_LEFT"},
+    {GL_NEGATIVE_ONE_TO_ONE, "GL_NEGATIVE_ONE_TO_ONE"},
+    {GL_ZERO_TO_ONE, "GL_ZERO_TO_ONE"},
 };
 
 unsigned int GetUnsigned(GLenum name) {
@@ -83,11 +96,13 @@ unsigned int GetUnsigned(GLenum name) {
 void CaptureTextureUnits(GLStateSnapshot* state) {
     const unsigned int unitCount = GetUnsigned(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
     state->textureUnits.resize(unitCount);
+    state->samplers.resize(unitCount);
     for (unsigned int unit = 0; unit < unitCount; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         for (std::size_t t = 0; t < kTextureBindings.size(); ++t) {
             state->textureUnits[unit][t] = GetUnsigned(kTextureBindings[t].value);
         }
+        state->samplers[unit] = GetUnsigned(GL_SAMPLER_BINDING);
     }
     glActiveTexture(state->activeTexture);
 }
@@ -101,6 +116,33 @@ void CaptureBuffers(GLStateSnapshot* state) {
     if (state->vertexArray != 0) glBindVertexArray(0);
     state->buffers[kElementArrayIndex] = GetUnsigned(GL_ELEMENT_ARRAY_BUFFER_BINDING);
     if (state->vertexArray != 0) glBindVertexArray(state->vertexArray);
+}
+
+void CaptureSampleState(GLStateSnapshot* state) {
+    if (GLEW_VERSION_4_5 || GLEW_ARB_clip_control) {
+        state->clipOrigin = GetUnsigned(GL_CLIP_ORIGIN);
+        state->clipDepthMode = GetUnsigned(GL_CLIP_DEPTH_MODE);
+    }
+    state->sampleMask = glIsEnabled(GL_SAMPLE_MASK) == GL_TRUE;
+    GLint maskWord = 0;
+    glGetIntegeri_v(GL_SAMPLE_MASK_VALUE, 0, &maskWord);
+    state->sampleMaskValue = static_cast<unsigned int>(maskWord);
+    state->sampleCoverage = glIsEnabled(GL_SAMPLE_COVERAGE) == GL_TRUE;
+    glGetFloatv(GL_SAMPLE_COVERAGE_VALUE, &state->sampleCoverageValue);
+    GLboolean invert = GL_FALSE;
+    glGetBooleanv(GL_SAMPLE_COVERAGE_INVERT, &invert);
+    state->sampleCoverageInvert = invert == GL_TRUE;
+}
+
+// The conservative kind came with GL 4.3; asking for it before would raise an error.
+void CaptureActiveQueries(GLStateSnapshot* state) {
+    const bool conservative = GLEW_VERSION_4_3 || GLEW_ARB_ES3_compatibility;
+    for (std::size_t q = 0; q < kQueryTargetNames.size(); ++q) {
+        GLint current = 0;
+        if (q != kConservativeIndex || conservative)
+            glGetQueryiv(kQueryTargetNames[q].value, GL_CURRENT_QUERY, &current);
+        state->activeQueries[q] = static_cast<unsigned int>(current);
+    }
 }
 
 std::string EnumText(unsigned int value) {
@@ -163,6 +205,10 @@ void CompareTextureUnits(const GLStateSnapshot& expected, const GLStateSnapshot&
             Report(out, "texture unit " + std::to_string(unit) + " " + kTextureBindings[t].name + " binding",
                    NameText(want), NameText(found));
         }
+        if (expected.samplers[unit] != actual.samplers[unit]) {
+            Report(out, "texture unit " + std::to_string(unit) + " sampler binding",
+                   NameText(expected.samplers[unit]), NameText(actual.samplers[unit]));
+        }
     }
 }
 
@@ -211,6 +257,8 @@ void GLStateSnapshot::Capture() {
     colorLogicOp = glIsEnabled(GL_COLOR_LOGIC_OP) == GL_TRUE;
     sampleAlphaToCoverage = glIsEnabled(GL_SAMPLE_ALPHA_TO_COVERAGE) == GL_TRUE;
     polygonOffsetFill = glIsEnabled(GL_POLYGON_OFFSET_FILL) == GL_TRUE;
+    CaptureSampleState(this);
+    CaptureActiveQueries(this);
 }
 
 GLStateSnapshot GLStateSnapshot::Current() {
@@ -225,6 +273,10 @@ const char* GLStateSnapshot::TextureTargetName(std::size_t index) {
 
 const char* GLStateSnapshot::BufferTargetName(std::size_t index) {
     return index < kBufferBindings.size() ? kBufferBindings[index].name : "?";
+}
+
+const char* GLStateSnapshot::QueryTargetName(std::size_t index) {
+    return index < kQueryTargetNames.size() ? kQueryTargetNames[index].name : "?";
 }
 
 void AppendGLStateDifferences(const GLStateSnapshot& expected, const GLStateSnapshot& actual,
@@ -270,6 +322,21 @@ void AppendGLStateDifferences(const GLStateSnapshot& expected, const GLStateSnap
     Compare(out, "colour logic op", expected.colorLogicOp, actual.colorLogicOp, BoolText);
     Compare(out, "alpha to coverage", expected.sampleAlphaToCoverage, actual.sampleAlphaToCoverage, BoolText);
     Compare(out, "polygon offset fill", expected.polygonOffsetFill, actual.polygonOffsetFill, BoolText);
+
+    Compare(out, "clip origin", expected.clipOrigin, actual.clipOrigin, EnumText);
+    Compare(out, "clip depth mode", expected.clipDepthMode, actual.clipDepthMode, EnumText);
+    Compare(out, "sample mask", expected.sampleMask, actual.sampleMask, BoolText);
+    Compare(out, "sample mask value", expected.sampleMaskValue, actual.sampleMaskValue, NameText);
+    Compare(out, "sample coverage", expected.sampleCoverage, actual.sampleCoverage, BoolText);
+    Compare(out, "sample coverage value", expected.sampleCoverageValue, actual.sampleCoverageValue,
+            [](float value) { return std::to_string(value); });
+    Compare(out, "sample coverage invert", expected.sampleCoverageInvert, actual.sampleCoverageInvert,
+            BoolText);
+    for (std::size_t q = 0; q < GLStateSnapshot::kQueryTargets; ++q) {
+        if (expected.activeQueries[q] == actual.activeQueries[q]) continue;
+        Report(out, std::string("running ") + kQueryTargetNames[q].name + " query",
+               NameText(expected.activeQueries[q]), NameText(actual.activeQueries[q]));
+    }
 }
 
 std::vector<std::string> GLStateDifferences(const GLStateSnapshot& expected, const GLStateSnapshot& actual) {

@@ -16,6 +16,9 @@ struct GLStateSnapshot {
     // Array, element array (of vertex array 0), uniform, draw indirect, pixel pack, pixel unpack,
     // transform feedback.
     static constexpr std::size_t kBufferTargets = 7;
+    // Samples passed, any samples passed, any samples passed conservatively, time elapsed,
+    // primitives generated.
+    static constexpr std::size_t kQueryTargets = 5;
 
     unsigned int drawFramebuffer = 0;
     unsigned int readFramebuffer = 0;
@@ -23,6 +26,7 @@ struct GLStateSnapshot {
     unsigned int program = 0;
     unsigned int activeTexture = 0;  // GL_TEXTUREi
     std::vector<std::array<unsigned int, kTextureTargets>> textureUnits;
+    std::vector<unsigned int> samplers;  // the sampler object bound on each texture unit
     std::array<unsigned int, kBufferTargets> buffers{};
     unsigned int vertexArray = 0;
 
@@ -53,6 +57,17 @@ struct GLStateSnapshot {
     bool sampleAlphaToCoverage = false;
     bool polygonOffsetFill = false;
 
+    // Where clip control exists (GL 4.5); elsewhere the fixed lower-left, -1..1 convention.
+    unsigned int clipOrigin = 0x8CA1;     // GL_LOWER_LEFT
+    unsigned int clipDepthMode = 0x935E;  // GL_NEGATIVE_ONE_TO_ONE
+    bool sampleMask = false;
+    unsigned int sampleMaskValue = 0;  // the first word
+    bool sampleCoverage = false;
+    float sampleCoverageValue = 0.0f;
+    bool sampleCoverageInvert = false;
+    // The query running on each target, 0 for none: a host may keep one running across a call.
+    std::array<unsigned int, kQueryTargets> activeQueries{};
+
     // Reads the state of the current context, reusing this snapshot's storage. Leaves the context
     // exactly as it was.
     void Capture();
@@ -61,6 +76,7 @@ struct GLStateSnapshot {
     // The names shown in differences, in the order of the arrays above.
     static const char* TextureTargetName(std::size_t index);
     static const char* BufferTargetName(std::size_t index);
+    static const char* QueryTargetName(std::size_t index);
 };
 
 // Appends one readable line per difference between the expected and the actual state, such as

@@ -275,9 +275,11 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
                 const PassConstants& clock, GLuint tileLists) {
     const Material& m = RowOf(inputs);
     ScissorAndMaskScope keepScissorAndMask;
-    glEnable(GL_SCISSOR_TEST);
-    MarkBlocksWithPieces(state, inputs, tileLists);
-    keepScissorAndMask.RestoreColourMask();
+    if (inputs.blockQueries) {
+        glEnable(GL_SCISSOR_TEST);
+        MarkBlocksWithPieces(state, inputs, tileLists);
+        keepScissorAndMask.RestoreColourMask();
+    }
     glViewport(inputs.hostViewport[0], inputs.hostViewport[1], inputs.hostViewport[2],
                inputs.hostViewport[3]);
     glDisable(GL_SCISSOR_TEST);
@@ -287,8 +289,8 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
             [&] { inputs.quad->Draw(); });
     }
     // Only the blocks whose query passed a fragment run the walks; the whole quad is drawn each
-    // time, cut to the block, so every pixel interpolates exactly as in one draw.
-    glEnable(GL_SCISSOR_TEST);
+    // time, cut to the block, so every pixel interpolates exactly as in one draw, which is what
+    // draws every block when there are no queries.
     DrawOverBound(
         render,
         {{"fxTex", inputs.effectImage},
@@ -305,6 +307,11 @@ void DrawPieces(DebrisState& state, ffglex::FFGLShader& render, const FrameInput
             p.Set("mAdditive", m.mAdditive);
         },
         [&] {
+            if (!inputs.blockQueries) {
+                inputs.quad->Draw();
+                return;
+            }
+            glEnable(GL_SCISSOR_TEST);
             ForEachBlock(state, inputs.hostViewport[0], inputs.hostViewport[1], kBlockTiles * state.tileSize,
                          [&](GLuint query) {
                              glBeginConditionalRender(query, GL_QUERY_WAIT);

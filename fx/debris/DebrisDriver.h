@@ -46,6 +46,7 @@ struct FrameInputs {
     float dt = 1.0f / 60.0f;  // the frame interval
     GLint hostViewport[4] = {0, 0, 0, 0};
     const ffglex::FFGLScreenQuad* quad = nullptr;
+    bool blockQueries = true;  // false: the host's occlusion query is running; every block is drawn
 };
 
 // The values one debris frame hands to every pass.

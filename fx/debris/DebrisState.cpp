@@ -1,5 +1,7 @@
 #include "DebrisState.h"
 
+#include "ffglex/ContextObjects.h"
+
 namespace orv::fx::debris {
 
 bool DebrisPrograms::AnyReady() const {
@@ -35,6 +37,18 @@ void ReleaseDebrisGL(DebrisState& state) {
     state.frameCount = 0;
     state.ptime = 0.0f;
     state.compileFailed = false;
+}
+
+void MoveDebrisContextObjects(DebrisState& state, void* from, bool remake) {
+    for (PieceSlot& slot : state.pieces.slots) {
+        for (RenderTarget& texture : slot.state) MoveFramebuffer(texture, from, remake);
+        MoveFramebuffer(slot.atlas, from, remake);
+    }
+    for (PieceSlot& slot : state.pieces.slots) MoveFramebuffer(slot.stateOutputs, from, remake);
+    MoveFramebuffer(state.tiles, from, remake);
+    ffglex::DeleteOnContext(from, ffglex::ContextObject::Query, state.blockQueries.data(),
+                            state.blockQueries.size());
+    state.blockQueries.clear();
 }
 
 bool NothingHeld(const DebrisState& state) {

@@ -82,6 +82,11 @@ void ReleaseBlockQueries(DebrisState& state);
 // compile-failure flag: the next GL initialisation starts with every piece dead.
 void ReleaseDebrisGL(DebrisState& state);
 
+// Hands the framebuffers and block queries made on `from` over for deletion there and, when
+// `remake`, gives the piece, atlas and tile-list targets framebuffers on the current context;
+// the block queries are made again with the tile lists.
+void MoveDebrisContextObjects(DebrisState& state, void* from, bool remake);
+
 // True when no program, texture, query or pool handle is held.
 bool NothingHeld(const DebrisState& state);
 

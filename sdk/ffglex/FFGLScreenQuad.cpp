@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "ffglex/ContextObjects.h"
 #include "ffglex/ScopedBindings.h"
 
 namespace ffglex {
@@ -24,20 +25,32 @@ FFGLScreenQuad::~FFGLScreenQuad() {
 
 bool FFGLScreenQuad::Initialise() {
     Release();
-    glGenVertexArrays(1, &vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
-    if (vertexArray_ == 0 || vertexBuffer_ == 0) {
+    if (vertexBuffer_ == 0 || !MakeVertexArray()) {
         Release();
         return false;
     }
-    ScopedVAOBinding vao(vertexArray_);
     ScopedVBOBinding vbo(vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
+    return true;
+}
+
+bool FFGLScreenQuad::MakeVertexArray() {
+    glGenVertexArrays(1, &vertexArray_);
+    if (vertexArray_ == 0) return false;
+    ScopedVAOBinding vao(vertexArray_);
+    ScopedVBOBinding vbo(vertexBuffer_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, Offset(2 * sizeof(GLfloat)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, Offset(0));
     return true;
+}
+
+bool FFGLScreenQuad::MoveContext(void* from, bool remake) {
+    DeleteOnContext(from, ContextObject::VertexArray, &vertexArray_, 1);
+    vertexArray_ = 0;
+    return !remake || vertexBuffer_ == 0 || MakeVertexArray();
 }
 
 void FFGLScreenQuad::Draw() const {

@@ -16,8 +16,14 @@ public:
     bool Initialise();
     void Draw() const;
     void Release();
+    // The vertex array belongs to the context it was made on, `from`; the buffer is shared. Hands
+    // the array over for deletion there and, when `remake`, makes one on the current context.
+    // False when a new one was wanted and could not be made.
+    bool MoveContext(void* from, bool remake);
 
 private:
+    bool MakeVertexArray();
+
     GLuint vertexArray_ = 0;
     GLuint vertexBuffer_ = 0;
 };

@@ -15,7 +15,11 @@ constexpr std::array<GLenum, ScopedDrawState::kCapabilities> kCapabilitiesOff = 
     GL_COLOR_LOGIC_OP,
     GL_SAMPLE_ALPHA_TO_COVERAGE,
     GL_POLYGON_OFFSET_FILL,
+    GL_SAMPLE_MASK,
+    GL_SAMPLE_COVERAGE,
 };
+
+bool HasClipControl() { return GLEW_VERSION_4_5 || GLEW_ARB_clip_control; }
 
 bool AllWritten(const std::array<GLboolean, 4>& mask) {
     return mask[0] == GL_TRUE && mask[1] == GL_TRUE && mask[2] == GL_TRUE && mask[3] == GL_TRUE;
@@ -35,6 +39,12 @@ ScopedDrawState::ScopedDrawState() {
     if (polygonMode_ != GL_FILL) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask_.data());
     if (!AllWritten(colourMask_)) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    clipControl_ = HasClipControl();
+    if (!clipControl_) return;
+    glGetIntegerv(GL_CLIP_ORIGIN, &clipOrigin_);
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &clipDepthMode_);
+    if (clipOrigin_ != GL_LOWER_LEFT || clipDepthMode_ != GL_NEGATIVE_ONE_TO_ONE)
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 ScopedDrawState::~ScopedDrawState() {
@@ -43,6 +53,8 @@ ScopedDrawState::~ScopedDrawState() {
     }
     if (polygonMode_ != GL_FILL) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode_));
     if (!AllWritten(colourMask_)) glColorMask(colourMask_[0], colourMask_[1], colourMask_[2], colourMask_[3]);
+    if (clipControl_ && (clipOrigin_ != GL_LOWER_LEFT || clipDepthMode_ != GL_NEGATIVE_ONE_TO_ONE))
+        glClipControl(static_cast<GLenum>(clipOrigin_), static_cast<GLenum>(clipDepthMode_));
 }
 
 }  // namespace ffglex

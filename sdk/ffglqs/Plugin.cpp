@@ -1,5 +1,9 @@
 #include "ffglqs/Plugin.h"
 
+#include "Platform.h"
+#include "ffglex/ContextObjects.h"
+#include "ffglex/FrameSampler.h"
+
 namespace ffglqs {
 
 const char* const kFragmentVersion = "#version 410 core";
@@ -70,21 +74,41 @@ void Plugin::SetParamDisplayName(FFUInt32 index, std::string displayName) {
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct& viewport) {
+    ffglex::DeleteKeptForCurrentContext();
+    glContext_ = platform::CurrentGLContext();
     if (!shader_.Compile(vertexCode_, BuildMainFragmentText())) return FF_FAIL;
     if (!quad_.Initialise()) return FF_FAIL;
+    frameSampler_ = ffglex::CreateFrameSampler();
+    if (frameSampler_ == 0) return FF_FAIL;
     if (Init() != FF_SUCCESS) return FF_FAIL;
     StoreViewport(viewport);
     return FF_SUCCESS;
 }
 
+bool Plugin::FollowCurrentContext(bool remake) {
+    void* current = platform::CurrentGLContext();
+    if (current == glContext_ || current == nullptr) return true;
+    const bool quadFollowed = quad_.MoveContext(glContext_, remake);
+    MoveContextObjects(glContext_, remake);
+    glContext_ = current;
+    return quadFollowed;
+}
+
+// Programs, textures, buffers and the sampler are shared by the contexts a host moves an
+// instance between, so they are deleted from whichever one is current; the rest waits for its own.
 FFResult Plugin::DeInitGL() {
+    ffglex::DeleteKeptForCurrentContext();
+    FollowCurrentContext(false);
     shader_.FreeGLResources();
     quad_.Release();
+    ffglex::DeleteFrameSampler(frameSampler_);
     Clean();
     return FF_SUCCESS;
 }
 
 FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
+    ffglex::DeleteKeptForCurrentContext();
+    if (!FollowCurrentContext(true)) return FF_FAIL;
     if (!IsConnected()) Connect();
     SnapshotValues(frameValues_);
     hostSeconds_ = hostTimeReader_.Read(GetHostTime());
@@ -92,6 +116,7 @@ FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
     ffglex::FFGLShader& program = FrameProgram();
     if (!program.IsReady()) return FF_FAIL;
 
+    const ffglex::ScopedFrameSampler sampler(frameSampler_);
     program.Use();
     SendDefaultUniforms(program);
     SendParams(program);

@@ -70,17 +70,27 @@ protected:
     // Draws the frame with `program`, the one FrameProgram chose, in use and with its uniforms sent.
     virtual FFResult Render(const ProcessOpenGLStruct& frame, ffglex::FFGLShader& program) = 0;
     virtual void Clean() {}
+    // The host calls on another context of the share group than the one the instance's
+    // framebuffers, vertex arrays and queries were made on, `from`: hand them over for deletion
+    // there (ffglex::DeleteOnContext) and, when `remake`, make what the next frame needs on the
+    // current context, keeping every texture and its content.
+    virtual void MoveContextObjects(void* /*from*/, bool /*remake*/) {}
 
     ffglex::FFGLShader shader_;
     ffglex::FFGLScreenQuad quad_;
 
 private:
+    // Follows the host to the current context; false when the quad could not follow.
+    bool FollowCurrentContext(bool remake);
+
     std::string vertexCode_;
     std::vector<ShaderPart> fragmentCode_;
     ClockState clock_;
     HostTimeReader hostTimeReader_;
     HostSeconds hostSeconds_;
     std::vector<float> frameValues_;
+    GLuint frameSampler_ = 0;
+    void* glContext_ = nullptr;  // where the quad's vertex array and the subclass's framebuffers live
 };
 
 }  // namespace ffglqs

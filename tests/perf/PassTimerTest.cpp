@@ -164,4 +164,30 @@ TEST_F(PassTimerTest, SwitchingOnMidFrameClosesTheOpenTimingAndStartsAFreshCount
     EXPECT_EQ(PrintedLines().size(), 1u);
 }
 
+// A timer query the host keeps running across the frame: no section is timed, and the host's
+// query runs on to its own end without an error.
+TEST_F(PassTimerTest, AHostTimerQueryRunningAcrossTheFrameIsLeftRunning) {
+    GLuint hostQuery = 0;
+    glGenQueries(1, &hostQuery);
+    glBeginQuery(GL_TIME_ELAPSED, hostQuery);
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int section = 0; section < PassTimer::kSectionCount; ++section) {
+            PassTimer::SectionStart(section);
+            PassTimer::SectionDraws();
+            orv::fx::ClearTarget(work_);
+            ASSERT_EQ(OpenQuery(), static_cast<GLint>(hostQuery));
+        }
+        PassTimer::Report();
+        ASSERT_EQ(OpenQuery(), static_cast<GLint>(hostQuery));
+    }
+    glEndQuery(GL_TIME_ELAPSED);
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(hostQuery, GL_QUERY_RESULT, &nanoseconds);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(nanoseconds, 0u);
+    glDeleteQueries(1, &hostQuery);
+    ASSERT_EQ(PrintedLines().size(), 1u);
+    EXPECT_EQ(Values(PrintedLines()[0]), std::vector<double>(PassTimer::kSectionCount, 0.0));
+}
+
 }  // namespace
