@@ -42,6 +42,7 @@ std::vector<std::string> ToolMessages::LastLines(std::size_t count, std::size_t*
     std::ifstream file(fs::u8path(file_), std::ios::binary);
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        line.erase(0, line.find_first_not_of(" \t"));
         if (line.empty()) continue;
         ++seen;
         lines.push_back(std::move(line));
@@ -49,6 +50,15 @@ std::vector<std::string> ToolMessages::LastLines(std::size_t count, std::size_t*
     }
     if (total) *total = seen;
     return lines;
+}
+
+std::string ToolMessages::Gist() const {
+    std::size_t total = 0;
+    std::vector<std::string> last = LastLines(kReportedLines, &total);
+    // "Last message repeated 3 times" says nothing alone.
+    while (last.size() > 1 && last.back().rfind("Last message repeated", 0) == 0) last.pop_back();
+    if (last.empty()) return {};
+    return std::to_string(total) + (total == 1 ? " line" : " lines") + ", the last: " + last.back();
 }
 
 std::string ToolMessages::Report(const std::vector<std::string>& command) const {

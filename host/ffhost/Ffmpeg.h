@@ -28,6 +28,9 @@ public:
     // The last `count` lines the program printed, and how many it printed in all.
     std::vector<std::string> LastLines(std::size_t count, std::size_t* total = nullptr) const;
 
+    // For a run that went on: "40 lines, the last: ...", or empty when the program printed nothing.
+    std::string Gist() const;
+
     // For a failure message: the program's last lines and the command that ran, indented below
     // the message, or the command alone when the program printed nothing.
     std::string Report(const std::vector<std::string>& command) const;

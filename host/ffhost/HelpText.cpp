@@ -97,8 +97,8 @@ output:
   A missing output folder is created when its parent exists; ffhost makes no chain of folders.
   Every file is written under a hidden temporary name and renamed when whole: a full disk
   or a failed write is an error (exit 1) that names the file and leaves no empty or cut file.
-  A render that fails keeps the PNG frames it wrote whole (when they replace nothing) and
-  removes the folders it made otherwise.
+  A render stopped by a full disk keeps the PNG frames it wrote whole (when they replace
+  nothing); one that fails otherwise removes the folders it made.
 
 frames and time:
   --size, -s WxH       frame size (default: the input's size; 960x540 for the demo)

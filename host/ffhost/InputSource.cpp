@@ -129,6 +129,11 @@ public:
         return reader_.Open(path_, info_, part_, size.width, size.height, fps_, error);
     }
 
+    std::string DecoderNote() const override {
+        const std::string said = reader_.Complaints();
+        return said.empty() ? said : "ffmpeg printed " + said + " (decoding '" + path_ + "')";
+    }
+
     std::vector<host::Picture> FramesAcross(int count, FrameSize size) override {
         std::vector<host::Picture> frames;
         std::string ignored;

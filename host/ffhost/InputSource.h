@@ -43,6 +43,10 @@ public:
     // Prepares delivery at the render size.
     virtual bool Start(FrameSize size, std::string* error) = 0;
 
+    // What the input's decoder printed while the frames were read, for a note: a damaged clip
+    // renders, and the user learns of it. Empty when nothing was said.
+    virtual std::string DecoderNote() const { return {}; }
+
     // `count` frames spread over the input at `size`, for measuring it as a whole; for inputs
     // without frames to spread over, none.
     virtual std::vector<host::Picture> FramesAcross(int /*count*/, FrameSize /*size*/) { return {}; }

@@ -48,6 +48,7 @@ public:
     bool Write(int index, const host::Picture& frame, std::string* error) override {
         const std::string& pattern = staging_.empty() ? pattern_ : stagedPattern_;
         if (!host::SavePng(PatternFramePath(pattern, index), frame, error)) {
+            writeFailed_ = true;
             if (!staging_.empty())
                 *error = Replace(*error, PatternFramePath(pattern, index), FramePath(index));
             return false;
@@ -58,6 +59,7 @@ public:
 
     bool Finish(int frames, std::string* error) override {
         if (staging_.empty() || frames == 0) return true;
+        moving_ = true;
         for (int index = 0; index < frames; ++index) {
             std::string reason;
             if (!host::MoveIntoPlace(PatternFramePath(stagedPattern_, index), FramePath(index), &reason)) {
@@ -85,6 +87,7 @@ public:
     }
 
     std::string AfterFailure() const override {
+        if (moving_) return "moving the new frames into place failed part way: the folder mixes both renders";
         if (!staging_.empty())
             return "the earlier " + std::to_string(earlier_.size()) +
                    " files stay as they were; no new frame was kept";
@@ -93,7 +96,7 @@ public:
                " written whole stay: " + Summary(written_);
     }
 
-    bool FramesStay() const override { return staging_.empty() && written_ > 0; }
+    bool FramesStay() const override { return staging_.empty() && written_ > 0 && writeFailed_; }
 
 private:
     std::string FramePath(int index) const { return PatternFramePath(pattern_, index); }
@@ -116,6 +119,8 @@ private:
     std::string staging_;  // the hidden folder new frames wait in; empty when none replace others
     std::string stagedPattern_;
     std::atomic<int> written_{0};  // frames 0 .. written_ - 1 are whole on disk
+    bool moving_ = false;          // Finish has begun replacing the earlier frames
+    bool writeFailed_ = false;     // a frame could not be written (a full disk)
 };
 
 // Keeps only the newest frame: effects that smooth over time look settled by the last one.
@@ -169,7 +174,10 @@ public:
             return false;
         }
         std::string reason;
-        if (host::MoveIntoPlace(temporary_, path_, &reason)) return true;
+        if (host::MoveIntoPlace(temporary_, path_, &reason)) {
+            temporary_.clear();
+            return true;
+        }
         Discard();
         *error = "cannot write '" + path_ + "': " + reason;
         return false;
@@ -191,6 +199,7 @@ public:
 private:
     void Discard() {
         writer_.Abandon();
+        if (temporary_.empty()) return;
         std::error_code ignored;
         fs::remove(fs::u8path(temporary_), ignored);
     }

@@ -33,7 +33,8 @@ public:
     // "'out.mp4' was not written".
     virtual std::string AfterFailure() const = 0;
 
-    // True when whole frames of a render that failed stay on disk.
+    // True when the render failed writing a frame (a full disk) and the frames written whole
+    // before stay on disk, folder and all; a render that failed otherwise leaves no folder it made.
     virtual bool FramesStay() const { return false; }
 };
 

@@ -319,7 +319,8 @@ void Renderer::DescribeInputs() {
         (options_.secondInput ? "" : " (the default; --input2 gives another)"));
 }
 
-// A render that failed leaves no folder it made behind, nor the frames in it.
+// A render that failed leaves no folder it made behind, nor the frames in it, but the one that
+// keeps whole frames of a render that ran out of room.
 void Renderer::RemoveCreatedFolders() {
     for (const std::string& folder : createdFolders_) {
         if (folder == keptFolder_) continue;
@@ -382,6 +383,8 @@ void Renderer::PrintSummary(const FramesDone& done, double seconds, double finis
         std::fprintf(out_, "  note: the input ended after %d frames; %d were asked\n", done.count, wanted);
     }
     if (output_) std::fprintf(out_, "  output: %s\n", output_->Summary(done.count).c_str());
+    const std::string decoder = input_->DecoderNote();
+    if (!decoder.empty()) std::fprintf(out_, "  note: %s\n", decoder.c_str());
     if (done.count > 0) {
         char beside[64] = "";
         if (queue_)
@@ -424,13 +427,15 @@ std::optional<Failure> Renderer::Finish(const FramesDone& done, double startSeco
     return Failure{kExitInterrupted, "interrupted: " + written};
 }
 
-// A render that failed says what of its output is left: frames written whole stay, and the
-// folders made for it go when nothing of its own is left in them.
+// A render that failed says what of its output is left: frames written whole before a write
+// failed stay; otherwise the folders made for the render go, with what is in them.
 void Renderer::CleanUpAfterFailure(Failure* failure) {
     queue_.reset();
     if (output_ && !outputDone_) {
         if (output_->FramesStay()) keptFolder_ = outputFolder_;
-        failure->message += "\n  output: " + output_->AfterFailure();
+        // Frames in a folder made for them go with the folder, which says so itself.
+        if (output_->FramesStay() || outputFolder_.empty())
+            failure->message += "\n  output: " + output_->AfterFailure();
     }
     output_.reset();
     RemoveCreatedFolders();

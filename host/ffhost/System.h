@@ -91,6 +91,9 @@ public:
     // Sends the child what Ctrl-C sends (Ctrl-Break on Windows); false when it cannot.
     bool Interrupt();
 
+    // The operating system's number for the child process.
+    long Id() const;
+
 private:
     std::unique_ptr<Impl> impl_;
 };

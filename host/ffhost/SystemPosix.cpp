@@ -209,6 +209,8 @@ void ChildProcess::Kill() {
     if (!impl_->finished) kill(impl_->pid, SIGKILL);
 }
 
+long ChildProcess::Id() const { return static_cast<long>(impl_->pid); }
+
 bool ChildProcess::Interrupt() { return !impl_->finished && kill(impl_->pid, SIGINT) == 0; }
 
 }  // namespace ffhost

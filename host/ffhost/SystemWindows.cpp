@@ -224,6 +224,8 @@ void ChildProcess::Kill() {
     if (!impl_->finished) TerminateProcess(impl_->process, 1);
 }
 
+long ChildProcess::Id() const { return static_cast<long>(impl_->processId); }
+
 bool ChildProcess::Interrupt() {
     return !impl_->finished && GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, impl_->processId);
 }

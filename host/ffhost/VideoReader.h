@@ -71,6 +71,9 @@ public:
     // the end of the video, and when the decoder failed: then Failure() says why.
     bool Read(host::Picture* picture);
 
+    // What the decoder printed so far (a damaged clip's errors), in brief; empty when nothing.
+    std::string Complaints() const { return messages_.Gist(); }
+
     // Why the decoder stopped before the end, with its last words and command; empty when it did not.
     const std::string& Failure() const { return failure_; }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Backdrop.h"
+#include "CrashGuard.h"
 #include "Ffmpeg.h"
 #include "NumberText.h"
 #include "WholeFile.h"
@@ -173,6 +174,8 @@ bool CheckVideoEncoding(const VideoJob& job, Background background, std::string*
     return false;
 }
 
+VideoWriter::~VideoWriter() { StopRemovingIfCrashing(writeTo_); }
+
 bool VideoWriter::Open(VideoJob job, Background background, std::string* error, const std::string& writeTo) {
     const std::string ffmpeg = RequireProgram("ffmpeg", "video output", error);
     if (ffmpeg.empty()) return false;
@@ -180,6 +183,9 @@ bool VideoWriter::Open(VideoJob job, Background background, std::string* error, 
     command_ = VideoEncoderCommand(ffmpeg, job, writeTo);
     ffmpeg_ = ChildProcess::Start(command_, ChildProcess::Direction::ToChild, error, messages_.File());
     if (!ffmpeg_) return false;
+    // A file under another name is a temporary one, which a crash must not leave behind.
+    if (!writeTo.empty()) RemoveIfCrashing(writeTo, ffmpeg_->Id());
+    writeTo_ = writeTo;
     job_ = std::move(job);
     if (!job_.alpha) {
         backdrop_.resize(std::size_t(job_.size.width) * job_.size.height * 4);
@@ -203,6 +209,7 @@ bool VideoWriter::Write(const host::Picture& frame, std::string* error) {
     }
     if (ffmpeg_->Write(pixels_.data(), pixels_.size())) return true;
     // The pipe closed: ffmpeg has ended, and its exit and words say why.
+    StopRemovingIfCrashing(writeTo_);
     const int code = ffmpeg_->Finish();
     ffmpeg_.reset();
     *error = "ffmpeg stopped while writing '" + job_.path + "' (exit code " + std::to_string(code) + ")" +
@@ -212,6 +219,7 @@ bool VideoWriter::Write(const host::Picture& frame, std::string* error) {
 
 bool VideoWriter::Close(std::string* error) {
     if (!ffmpeg_) return true;
+    StopRemovingIfCrashing(writeTo_);
     const int code = ffmpeg_->Finish();
     ffmpeg_.reset();
     if (code == 0) return true;
@@ -221,6 +229,7 @@ bool VideoWriter::Close(std::string* error) {
 }
 
 void VideoWriter::Abandon() {
+    StopRemovingIfCrashing(writeTo_);
     if (ffmpeg_) ffmpeg_->Stop();
     ffmpeg_.reset();
 }

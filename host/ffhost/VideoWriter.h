@@ -55,6 +55,11 @@ bool CheckVideoEncoding(const VideoJob& job, Background background, std::string*
 
 class VideoWriter {
 public:
+    VideoWriter() = default;
+    ~VideoWriter();
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
     // `job.alpha` is decided here from the background and the path. ffmpeg writes to `writeTo`
     // when given, else to the job's path.
     bool Open(VideoJob job, Background background, std::string* error, const std::string& writeTo = {});
@@ -73,6 +78,7 @@ public:
 private:
     std::unique_ptr<ChildProcess> ffmpeg_;
     std::vector<std::string> command_;
+    std::string writeTo_;  // the temporary file ffmpeg writes, when not the job's path
     ToolMessages messages_;
     VideoJob job_;
     std::vector<std::uint8_t> backdrop_;  // what flattened frames lie on (BackdropBgra)

@@ -137,9 +137,9 @@ TEST(ReportWrite, AFullStandardOutputIsAnError) {
     }
 }
 
-class EncoderOptions : public VideoToolsFolder {};
+class VideoFailure : public VideoToolsFolder {};
 
-TEST_F(EncoderOptions, ABadOptionIsRefusedBeforeTheOutputIsTouched) {
+TEST_F(VideoFailure, ABadEncoderOptionIsRefusedBeforeTheOutputIsTouched) {
     std::ofstream(Path("old.mp4"), std::ios::binary) << "the earlier video";
     const std::vector<char> before = FileBytes(Path("old.mp4"));
     const RunResult replaced = RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--size", "32x18", "--frames", "2",
@@ -157,6 +157,16 @@ TEST_F(EncoderOptions, ABadOptionIsRefusedBeforeTheOutputIsTouched) {
     EXPECT_EQ(fresh.exitCode, 2) << fresh.output;
     EXPECT_FALSE(fs::exists(Path("new"))) << "the output's folder was made for a render that could not start";
     EXPECT_EQ(Names(Path("")), std::vector<std::string>{"old.mp4"});
+}
+
+TEST_F(VideoFailure, APluginCrashLeavesTheEarlierVideoAndNothingOfItsOwn) {
+    std::ofstream(Path("clip.mp4"), std::ios::binary) << "the earlier video";
+    const std::vector<char> before = FileBytes(Path("clip.mp4"));
+    const RunResult run = RunFfhost({"render", KindFixture("crashes_in_frame"), "--frames", "5", "--size",
+                                     "16x16", "-q", "-y", "-o", Str("clip.mp4")});
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_EQ(FileBytes(Path("clip.mp4")), before);
+    EXPECT_EQ(Names(Path("")), std::vector<std::string>{"clip.mp4"});
 }
 
 }  // namespace
