@@ -3,6 +3,7 @@
 #include "PngFile.h"
 
 #include "Failure.h"
+#include "WholeFile.h"
 
 #ifdef ORV_PNG_LIBDEFLATE
 namespace host {
@@ -22,7 +23,6 @@ unsigned char* DeflatePngRows(unsigned char* data, int length, int* compressedLe
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -127,20 +127,30 @@ bool LoadPicture(const std::string& path, Picture* picture, std::string* error) 
     return true;
 }
 
-bool SavePng(const std::string& path, const Picture& picture, std::string* error) {
-    if (path.empty()) return Fail(error, "cannot write a PNG to an empty path");
+bool EncodePng(const Picture& picture, std::vector<std::uint8_t>* png, std::string* error) {
+    if (!png) return Fail(error, "no buffer to encode a PNG into");
     if (!CheckPicture(picture, kMaxSide, error)) return false;
     // Each thread that writes frames keeps its buffer, so frames of one size allocate it once.
     thread_local std::vector<std::uint8_t> straight;
     straight.resize(picture.rgba.size());
     CopyFlipped(picture.rgba.data(), picture.width, picture.height, straight.data());
     UnpremultiplyPixels(straight.data(), std::size_t(picture.width) * picture.height);
-    errno = 0;
-    const int written = stbi_write_png(path.c_str(), int(picture.width), int(picture.height), 4,
-                                       straight.data(), int(picture.width * 4));
-    if (written) return true;
-    const std::string reason = errno ? std::strerror(errno) : "the encoder failed";
-    return Fail(error, "cannot write PNG '" + path + "': " + reason);
+    int length = 0;
+    std::unique_ptr<unsigned char, decltype(&std::free)> encoded(
+        stbi_write_png_to_mem(straight.data(), int(picture.width * 4), int(picture.width),
+                              int(picture.height), 4, &length),
+        &std::free);
+    if (!encoded || length <= 0) return Fail(error, "the PNG encoder failed (out of memory?)");
+    png->assign(encoded.get(), encoded.get() + length);
+    return true;
+}
+
+bool SavePng(const std::string& path, const Picture& picture, std::string* error) {
+    if (path.empty()) return Fail(error, "cannot write a PNG to an empty path");
+    thread_local std::vector<std::uint8_t> png;
+    std::string reason;
+    if (!EncodePng(picture, &png, &reason)) return Fail(error, "cannot write PNG '" + path + "': " + reason);
+    return WriteWholeFile(path, png.data(), png.size(), error);
 }
 
 }  // namespace host

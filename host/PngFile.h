@@ -2,7 +2,9 @@
 // top row first; pictures are premultiplied, bottom row first, so both directions convert and flip.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Picture.h"
 
@@ -12,7 +14,11 @@ namespace host {
 // progressive JPEG as premultiplied RGBA8. On failure leaves the picture untouched and says why.
 bool LoadPicture(const std::string& path, Picture* picture, std::string* error);
 
-// Writes the picture as an 8-bit straight-alpha RGBA PNG.
+// Encodes the picture as an 8-bit straight-alpha RGBA PNG file's bytes.
+bool EncodePng(const Picture& picture, std::vector<std::uint8_t>* png, std::string* error);
+
+// Writes the picture as an 8-bit straight-alpha RGBA PNG. The file appears whole or not at all:
+// a full disk or a failed close leaves what was at `path` before, and says why.
 bool SavePng(const std::string& path, const Picture& picture, std::string* error);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -248,6 +249,21 @@ OptionTable RenderOptionTable(Command* command) {
         return true;
     };
     table.withValue["-r"] = table.withValue["--fps"];
+    table.withValue["--start"] = [&r](const std::string& v, std::string* e) {
+        return ParseClipTime("-ss (--start)", v, &r.part.start, e);
+    };
+    table.withValue["-ss"] = table.withValue["--start"];
+    table.withValue["--length"] = [&r](const std::string& v, std::string* e) {
+        double length = 0.0;
+        if (!ParseClipTime("-t (--length)", v, &length, e)) return false;
+        if (length <= 0.0) {
+            *e = "-t (--length) wants a length above 0, such as 10 or 0:30, got '" + v + "'";
+            return false;
+        }
+        r.part.length = length;
+        return true;
+    };
+    table.withValue["-t"] = table.withValue["--length"];
     table.withValue["--bpm"] = [&r](const std::string& v, std::string* e) {
         return ParsePositive("--bpm", v, kMaxBpm, &r.bpm, e);
     };
@@ -270,11 +286,11 @@ OptionTable RenderOptionTable(Command* command) {
     return table;
 }
 
-// Play shares render's options for what it shows; outputs belong to render alone.
+// Play shares render's options for what it shows; outputs and the cut of a clip belong to render alone.
 OptionTable PlayOptionTable(Command* command) {
     OptionTable table = RenderOptionTable(command);
-    for (const char* output :
-         {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles", "--frames"})
+    for (const char* output : {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles",
+                               "--frames", "--start", "-ss", "--length", "-t"})
         table.withValue.erase(output);
     for (const char* flag : {"--overwrite", "-y", "--no-overwrite", "-n"}) table.flags.erase(flag);
     PlayOptions& p = command->play;
@@ -440,6 +456,25 @@ bool CheckRenderCombination(const RenderOptions& r, const std::vector<std::strin
         *error = "-y (--overwrite) and -n (--no-overwrite) contradict each other: give one";
         return false;
     }
+    if (!r.part.Whole() && r.input.kind != InputKind::Video) {
+        *error = "-ss (--start) and -t (--length) cut a video input, and '" +
+                 (r.input.path.empty() ? std::string("demo") : r.input.path) + "' is none: leave them out";
+        return false;
+    }
+    const VideoEncoding& encoding = r.encoding;
+    const bool encoderSet =
+        !encoding.codec.empty() || encoding.crf || !encoding.pixelFormat.empty() || !encoding.preset.empty();
+    if (encoderSet && !video) {
+        std::string named;
+        for (const char* option : {"-c:v", "-vcodec", "--codec", "-crf", "--crf", "-pix_fmt", "--pix-fmt",
+                                   "-preset", "--preset"}) {
+            if (named.empty() && std::find(args.begin(), args.end(), option) != args.end()) named = option;
+        }
+        *error = named + " sets the video encoder, and the output '" +
+                 (r.output ? r.output->path : r.contactSheet) +
+                 "' is no video: write one (such as out.mp4) or leave it out";
+        return false;
+    }
     return true;
 }
 
@@ -513,6 +548,30 @@ bool ParseFrameSize(const std::string& text, FrameSize* size, std::string* error
     }
     *error = "--size wants WIDTHxHEIGHT with sides from 1 to " + std::to_string(kMaxFrameSide) +
              ", such as 1280x720, got '" + text + "'";
+    return false;
+}
+
+bool ParseClipTime(const std::string& option, const std::string& text, double* seconds, std::string* error) {
+    double total = 0.0;
+    std::size_t start = 0;
+    int fields = 0;
+    bool valid = !text.empty();
+    while (valid && start <= text.size()) {
+        const std::size_t colon = std::min(text.find(':', start), text.size());
+        const std::string field = text.substr(start, colon - start);
+        double value = 0.0;
+        const bool last = colon == text.size();
+        // Hours and minutes are whole; minutes and seconds after a colon stay below 60.
+        valid = ++fields <= 3 && ParseNumber(field, &value) && value >= 0.0 &&
+                (last || std::floor(value) == value) && (fields == 1 || value < 60.0);
+        total = total * 60.0 + value;
+        start = colon + 1;
+    }
+    if (valid && std::isfinite(total) && total <= kMaxClipSeconds) {
+        *seconds = total;
+        return true;
+    }
+    *error = option + " wants a time in seconds (12.5) or as [HH:]MM:SS (1:05), got '" + text + "'";
     return false;
 }
 

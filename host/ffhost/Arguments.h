@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipPart.h"
 #include "HostTimeUnit.h"
 
 namespace ffhost {
@@ -60,6 +61,7 @@ enum class Overwrite { Refuse, Replace, Keep };
 
 struct RenderOptions {
     InputSpec input;
+    ClipPart part;                         // of a video input: -ss and -t
     std::optional<InputSpec> secondInput;  // a mixer's second input; default: the demo
     std::optional<OutputSpec> output;      // none when only a contact sheet is wanted
     std::string contactSheet;              // PNG path, empty for none
@@ -116,6 +118,7 @@ constexpr double kMaxBpm = 1000.0;
 constexpr int kMaxSheetColumns = 64;
 constexpr int kMaxSheetTiles = 1024;
 constexpr double kMaxValidateTimeout = 86400.0;
+constexpr double kMaxClipSeconds = 1.0e7;
 
 constexpr std::uint32_t kDemoWidth = 960;
 constexpr std::uint32_t kDemoHeight = 540;
@@ -134,6 +137,10 @@ bool ClassifyOutput(const std::string& text, OutputSpec* output, std::string* er
 
 // "1280x720" → 1280 × 720; each side 1 to kMaxFrameSide.
 bool ParseFrameSize(const std::string& text, FrameSize* size, std::string* error);
+
+// A point or span of time as ffmpeg writes it: seconds ("12.5") or [HH:]MM:SS[.fraction]
+// ("1:05", "0:01:05.5"); at least 0 and at most kMaxClipSeconds.
+bool ParseClipTime(const std::string& option, const std::string& text, double* seconds, std::string* error);
 
 // "30", "29.97" or "30000/1001"; above 0 and at most kMaxFps.
 bool ParseFrameRate(const std::string& text, double* fps, std::string* error);

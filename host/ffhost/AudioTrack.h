@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ClipPart.h"
+
 namespace ffhost {
 
 // The input file whose first audio stream goes along, and that stream's codec (as ffprobe names
@@ -12,6 +14,7 @@ namespace ffhost {
 struct AudioSource {
     std::string path;
     std::string codec;
+    ClipPart part;  // the part of the input rendered (-ss, -t): the sound is cut to match
 };
 
 // False for outputs that hold no sound (GIF).

@@ -52,14 +52,15 @@ bool ProbeCamera(const std::string& device, VideoInfo* info, std::string* error)
                                               "-of",
                                               "default=noprint_wrappers=1",
                                               device};
-    auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error);
+    const ToolMessages messages;
+    auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error, messages.File());
     if (!child) return false;
     std::string text;
     char chunk[1024];
     for (std::size_t got; (got = child->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
     if (child->Finish() != 0 || !ParseProbeOutput(text, info)) {
-        *error =
-            "cannot open the camera " + device + ": ffprobe could not read it (is another program using it?)";
+        *error = "cannot open the camera " + device +
+                 ": ffprobe could not read it (is another program using it?)" + messages.Report(command);
         return false;
     }
     info->hasAlpha = false;

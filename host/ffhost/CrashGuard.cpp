@@ -1,7 +1,10 @@
 #include "CrashGuard.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -10,6 +13,48 @@
 #include "FFGLValues.h"
 
 namespace ffhost {
+namespace {
+
+// Places for the files a crash removes, filled and read without locks: the crash can come on any
+// thread at any moment.
+struct CrashCleanup {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> ready{false};
+    long writerId = 0;
+    char path[4096] = {};
+};
+CrashCleanup gCleanup[4];
+
+void RemoveRegisteredFiles() {
+    for (CrashCleanup& slot : gCleanup) {
+        if (!slot.ready.load(std::memory_order_acquire)) continue;
+        if (slot.writerId != 0) StopProcessRaw(slot.writerId);
+        std::remove(slot.path);
+    }
+}
+
+}  // namespace
+
+bool RemoveIfCrashing(const std::string& path, long writerId) {
+    for (CrashCleanup& slot : gCleanup) {
+        bool expected = false;
+        if (path.size() >= sizeof slot.path || !slot.claimed.compare_exchange_strong(expected, true))
+            continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.writerId = writerId;
+        slot.ready.store(true, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+void StopRemovingIfCrashing(const std::string& path) {
+    for (CrashCleanup& slot : gCleanup) {
+        if (!slot.ready.load(std::memory_order_acquire) || path != slot.path) continue;
+        slot.ready.store(false, std::memory_order_release);
+        slot.claimed.store(false, std::memory_order_release);
+    }
+}
 
 std::size_t AppendText(char* buffer, std::size_t capacity, std::size_t length, const char* text) {
     while (text && *text && length + 1 < capacity) buffer[length++] = *text++;
@@ -42,6 +87,7 @@ void ReportAndExit(ReportStream stream, const char* prefix, const char* what, in
     length += DescribeCallInFlight(line + length, sizeof line - length);
     length = AppendText(line, sizeof line, length, "\n");
     WriteRaw(stream, line, length);
+    RemoveRegisteredFiles();
     std::_Exit(exitCode);
 }
 

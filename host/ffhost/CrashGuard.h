@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace ffhost {
 
@@ -25,8 +26,18 @@ std::size_t DescribeCallInFlight(char* buffer, std::size_t capacity);
 // Appends `text` at `length` within `capacity` (keeping room for a zero); safe in a signal handler.
 std::size_t AppendText(char* buffer, std::size_t capacity, std::size_t length, const char* text);
 
+// Ends the process of that number and waits until it has gone; safe in a signal handler.
+void StopProcessRaw(long id);
+
 // Writes bytes straight to the stream's file descriptor; safe in a signal handler.
 void WriteRaw(ReportStream stream, const char* text, std::size_t length);
+
+// While registered, `path` (the temporary file of an output not yet complete) is removed when a
+// crash or a hang ends the process, which then leaves nothing of its own; `writer`, the child
+// writing it, is stopped first so that it cannot make the file afresh. A few at once; false when
+// no place is free or the path is too long, and then the file may stay.
+bool RemoveIfCrashing(const std::string& path, long writerId = 0);
+void StopRemovingIfCrashing(const std::string& path);
 
 // Writes `prefix` + `what` + " during " + the call in flight + a newline, then ends the process.
 [[noreturn]] void ReportAndExit(ReportStream stream, const char* prefix, const char* what, int exitCode);

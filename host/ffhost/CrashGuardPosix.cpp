@@ -1,7 +1,10 @@
 // Crash reporting on POSIX: signal handlers on an alternate stack, so that a stack overflow in a
 // plug-in is reported too.
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "Arguments.h"
@@ -28,6 +31,14 @@ const char* SignalText(int signal) {
 void OnCrash(int signal) { ReportAndExit(gStream, gPrefix, SignalText(signal), kExitCrashed); }
 
 }  // namespace
+
+void StopProcessRaw(long id) {
+    const auto pid = static_cast<pid_t>(id);
+    if (kill(pid, SIGKILL) != 0) return;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
 
 void WriteRaw(ReportStream stream, const char* text, std::size_t length) {
     const int fd = stream == ReportStream::Output ? STDOUT_FILENO : STDERR_FILENO;

@@ -24,6 +24,17 @@ const char* ExceptionText(DWORD code) {
     }
 }
 
+}  // namespace
+
+void StopProcessRaw(long id) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (!process) return;
+    if (TerminateProcess(process, 1)) WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+}
+
+namespace {
+
 LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
     ReportAndExit(gStream, gPrefix, ExceptionText(exception->ExceptionRecord->ExceptionCode), kExitCrashed);
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "WholeFile.h"
+
 namespace fs = std::filesystem;
 
 namespace ffhost {
@@ -123,6 +125,13 @@ std::vector<std::string> ExistingPatternFrames(const std::string& pattern) {
     return found;
 }
 
+bool PatternNamesFrame(const std::string& pattern, const std::string& file, int frames) {
+    const std::string name = fs::u8path(file).filename().u8string();
+    const std::optional<int> number = PatternFrameNumber(fs::u8path(pattern).filename().u8string(), name);
+    return number && *number < frames &&
+           fs::u8path(PatternFramePath(pattern, *number)).filename().u8string() == name;
+}
+
 bool ListInputFrames(const InputSpec& input, std::vector<std::string>* files, std::string* error) {
     files->clear();
     if (input.kind == InputKind::PngFolder) return ListFolder(input.path, files, error);
@@ -160,14 +169,20 @@ bool PrepareOutputFile(const std::string& path, std::string* createdFolder, std:
     if (file.has_parent_path() && !PrepareOutputFolder(file.parent_path().u8string(), createdFolder, error))
         return false;
     std::error_code ignored;
-    const bool existed = fs::exists(file, ignored);
-    if (!std::ofstream(file, std::ios::binary | std::ios::app)) {
-        *error =
-            "cannot write '" + path + "': check that the folder is writable and the file is not read-only";
+    const fs::file_status status = fs::status(file, ignored);
+    const std::string fix = "check that the folder is writable and the file is not read-only";
+    if (fs::exists(status) && !std::ofstream(file, std::ios::binary | std::ios::app)) {
+        *error = "cannot write '" + path + "': " + fix;
         return false;
     }
-    if (!existed) fs::remove(file, ignored);
-    return true;
+    // The output is written beside its final name first, so the folder must take a new file.
+    if (fs::exists(status) && !fs::is_regular_file(status)) return true;
+    const std::string trial = host::TemporaryPathBeside(path);
+    const bool made = static_cast<bool>(std::ofstream(fs::u8path(trial), std::ios::binary));
+    fs::remove(fs::u8path(trial), ignored);
+    if (made) return true;
+    *error = "cannot write '" + path + "': " + fix;
+    return false;
 }
 
 }  // namespace ffhost

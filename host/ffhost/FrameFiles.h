@@ -27,6 +27,10 @@ bool ListInputFrames(const InputSpec& input, std::vector<std::string>* files, st
 // The files that exist now and that a frame pattern names (any frame number), in natural order.
 std::vector<std::string> ExistingPatternFrames(const std::string& pattern);
 
+// True when frames 0 to `frames` - 1 of the pattern include a file of this very name (not merely
+// the same number with other zeros).
+bool PatternNamesFrame(const std::string& pattern, const std::string& file, int frames);
+
 // Makes sure a file can be written at `path`: creates its folder when that alone is missing
 // (setting `createdFolder`) and tries the file itself, leaving no trace of the try. False with
 // the reason.

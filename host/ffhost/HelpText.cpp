@@ -51,8 +51,8 @@ Runs frames through the plug-in and writes what it draws.
 
 The start line describes the input: its size, frames, rate, sound, and whether it has alpha or
 is opaque. An effect that keys on alpha sees an opaque picture as all foreground; key it by
-brightness instead where the plug-in offers that (the start line measures the first frame and
-suggests a "Luma Key" value when needed), and put the clip itself behind the effect:
+brightness instead where the plug-in offers that (the start line measures 8 frames across a
+clip, or a picture's first frame, and suggests a "Luma Key" value when needed), and put the clip itself behind the effect:
   ffhost render OrvFumaroleon.so -i clip.mp4 --param "Mask Source=Luma Key" --background input out.mp4
 
 input (--input, -i, default demo):
@@ -82,21 +82,30 @@ output:
   --background B       behind video and sheet: checker (default), none (keep alpha: sheet,
                        .mov, .webm), #RRGGBB or R,G,B; or input: the input picture under the
                        effect, on every output
-  -c:v, --codec C      video codec (default H.264; ProRes 4444 or VP9 with alpha)
+  -c:v, --codec C      video codec (default H.264; ProRes 4444 or VP9 with alpha); ffmpeg
+                       tries the encoder options on one blank frame before the render starts,
+                       and they are refused (exit 2) for outputs that are not video
   -crf, --crf Q        video quality, 0 best (default 15 for H.264, else 18)
   -pix_fmt, --pix-fmt F  pixel format (default yuv444p; yuv420p for browsers and phones)
   -preset, --preset P  encoder preset, such as slow (H.264's default veryfast)
   -an, --no-audio      leave the input's sound out (kept by default: copied, or encoded
                        where the container does not take it)
-  --overwrite, -y      replace outputs that exist; a frame folder or pattern loses its old frames
+  --overwrite, -y      replace outputs that exist, once the new output is complete (a frame
+                       folder or pattern then loses its old frames); a render that fails
+                       leaves them as they were
   --no-overwrite, -n   never replace an output (without either, an existing output is refused)
   A missing output folder is created when its parent exists; ffhost makes no chain of folders.
-  A render that fails removes the folders it made.
+  Every file is written under a hidden temporary name and renamed when whole: a full disk
+  or a failed write is an error (exit 1) that names the file and leaves no empty or cut file.
+  A render stopped by a full disk keeps the PNG frames it wrote whole (when they replace
+  nothing); one that fails otherwise removes the folders it made.
 
 frames and time:
   --size, -s WxH       frame size (default: the input's size; 960x540 for the demo)
   --frames N           number of frames (default: the input's length; 90 for the demo or
                        a still picture)
+  -ss, --start T       start that far into a video input: seconds (12.5) or [HH:]MM:SS (1:05)
+  -t, --length T       read only that long of it; its sound is cut to match
   --fps, -r F          frames per second, such as 25 or 30000/1001 (default: the video's
                        rate, or 30); a video at another rate keeps its duration (frames
                        repeated or dropped)
@@ -116,7 +125,9 @@ parameters:
 
 progress:
   --quiet, -q          print nothing but errors; the plug-in's log callback lines are dropped
-                       too (what the plug-in prints itself still shows)
+                       too (what the plug-in prints itself still shows). ffmpeg's messages
+                       never reach the terminal while it works: when it fails, its last lines
+                       and its command follow ffhost's error
   Ctrl-C stops at the end of the frame, finishes the video with the frames written and exits
   with 130.
 )";

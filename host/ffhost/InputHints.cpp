@@ -8,21 +8,23 @@
 namespace ffhost {
 namespace {
 
-// What a brightness key keeps of the first frame below or above which it is no key at all.
+// What a brightness key keeps of the input below or above which it is no key at all.
 constexpr double kFewestKept = 0.05;
 constexpr double kMostKept = 0.95;
-// The suggested value keys the brightest quarter of the first frame.
+// The suggested value keys the brightest quarter of the input.
 constexpr double kSuggestedShareBelow = 0.75;
 constexpr int kLevels = 256;
 
-std::array<std::size_t, kLevels> LumaHistogram(const host::Picture& picture) {
+std::array<std::size_t, kLevels> LumaHistogram(const std::vector<host::Picture>& pictures) {
     std::array<std::size_t, kLevels> counts{};
-    for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
-        const std::uint8_t* p = &picture.rgba[i];
-        if (p[3] == 0) continue;
-        // Premultiplied colour over its alpha is the straight colour the key looks at.
-        const double luma = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / p[3];
-        ++counts[std::min(kLevels - 1, static_cast<int>(std::lround(luma * (kLevels - 1))))];
+    for (const host::Picture& picture : pictures) {
+        for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+            const std::uint8_t* p = &picture.rgba[i];
+            if (p[3] == 0) continue;
+            // Premultiplied colour over its alpha is the straight colour the key looks at.
+            const double luma = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / p[3];
+            ++counts[std::min(kLevels - 1, static_cast<int>(std::lround(luma * (kLevels - 1))))];
+        }
     }
     return counts;
 }
@@ -35,6 +37,12 @@ const host::ParameterDescription* FindParameter(const host::PluginInstance& inst
     return nullptr;
 }
 
+std::vector<host::ParameterOption>::const_iterator LumaOption(const host::ParameterDescription& source) {
+    return std::find_if(source.options.begin(), source.options.end(), [](const host::ParameterOption& o) {
+        return o.label.find("Luma") != std::string::npos;
+    });
+}
+
 std::string TwoDecimals(double value) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2f", value);
@@ -45,8 +53,8 @@ std::string Percent(double share) { return std::to_string(static_cast<int>(std::
 
 }  // namespace
 
-double BrightnessQuantile(const host::Picture& picture, double share) {
-    const std::array<std::size_t, kLevels> counts = LumaHistogram(picture);
+double BrightnessQuantile(const std::vector<host::Picture>& pictures, double share) {
+    const std::array<std::size_t, kLevels> counts = LumaHistogram(pictures);
     std::size_t total = 0;
     for (std::size_t count : counts) total += count;
     if (total == 0) return 0.0;
@@ -59,8 +67,8 @@ double BrightnessQuantile(const host::Picture& picture, double share) {
     return 1.0;
 }
 
-double ShareBrighterThan(const host::Picture& picture, double threshold) {
-    const std::array<std::size_t, kLevels> counts = LumaHistogram(picture);
+double ShareBrighterThan(const std::vector<host::Picture>& pictures, double threshold) {
+    const std::array<std::size_t, kLevels> counts = LumaHistogram(pictures);
     std::size_t total = 0, brighter = 0;
     for (int level = 0; level < kLevels; ++level) {
         total += counts[level];
@@ -69,26 +77,29 @@ double ShareBrighterThan(const host::Picture& picture, double threshold) {
     return total == 0 ? 0.0 : double(brighter) / total;
 }
 
-std::string LumaKeyHint(const host::PluginInstance& instance, const host::Picture& firstFrame) {
+bool OffersLumaKey(const host::PluginInstance& instance) {
+    const host::ParameterDescription* source = FindParameter(instance, "Mask Source", ff::TypeOption);
+    return source && LumaOption(*source) != source->options.end();
+}
+
+std::string LumaKeyHint(const host::PluginInstance& instance, const std::vector<host::Picture>& frames,
+                        const std::string& measured) {
     const host::ParameterDescription* source = FindParameter(instance, "Mask Source", ff::TypeOption);
     const host::ParameterDescription* key = FindParameter(instance, "Luma Key", ff::TypeStandard);
     if (!source) return {};
-    const auto luma = std::find_if(
-        source->options.begin(), source->options.end(),
-        [](const host::ParameterOption& o) { return o.label.find("Luma") != std::string::npos; });
+    const auto luma = LumaOption(*source);
     float current = 0.0f, threshold = 0.0f;
     std::string error;
     if (luma == source->options.end() || !instance.GetParameter(source->index, &current, &error)) return {};
     const bool keyingByLuma = luma->value == current;
     std::string advice;
     if (key && instance.GetParameter(key->index, &threshold, &error)) {
-        const double kept = ShareBrighterThan(firstFrame, threshold);
+        const double kept = ShareBrighterThan(frames, threshold);
         if (kept < kFewestKept || kept > kMostKept) {
-            const double suggested = BrightnessQuantile(firstFrame, kSuggestedShareBelow);
-            advice = "; \"Luma Key\" " + TwoDecimals(threshold) + " keeps " + Percent(kept) +
-                     " of the first frame (its median brightness is " +
-                     TwoDecimals(BrightnessQuantile(firstFrame, 0.5)) +
-                     "), --param \"Luma Key=" + TwoDecimals(suggested) + "\" keeps its brightest quarter";
+            const double suggested = BrightnessQuantile(frames, kSuggestedShareBelow);
+            advice = "; \"Luma Key\" " + TwoDecimals(threshold) + " keeps " + Percent(kept) + " of " +
+                     measured + " (median brightness " + TwoDecimals(BrightnessQuantile(frames, 0.5)) +
+                     "), --param \"Luma Key=" + TwoDecimals(suggested) + "\" keeps the brightest quarter";
         }
     }
     if (keyingByLuma) return advice.empty() ? std::string() : "keying by brightness" + advice;

@@ -105,11 +105,16 @@ private:
 
 class VideoSource : public InputSource {
 public:
-    VideoSource(std::string path, VideoInfo info) : path_(std::move(path)), info_(info) {}
+    VideoSource(std::string path, VideoInfo info, ClipPart part)
+        : path_(std::move(path)), info_(info), part_(part) {}
 
+    // The clip's own frames in the part read, at the render's rate.
     int Length() const override {
-        if (info_.frames <= 0 || fps_ <= 0.0 || info_.fps <= 0.0) return info_.frames;
-        return std::max(1, static_cast<int>(std::lround(info_.frames * fps_ / info_.fps)));
+        if (info_.frames <= 0 || info_.fps <= 0.0) return info_.frames;
+        const FrameSpan span = FramesOfPart(info_, part_);
+        const int own = std::max(1, span.end - span.first);
+        if (fps_ <= 0.0) return own;
+        return std::max(1, static_cast<int>(std::lround(own * fps_ / info_.fps)));
     }
     FrameSize NativeSize() const override { return {info_.width, info_.height}; }
     double NativeFps() const override { return info_.fps; }
@@ -121,7 +126,19 @@ public:
     bool Start(FrameSize size, std::string* error) override {
         last_ = host::Picture::Blank(size.width, size.height);
         lastIndex_ = -1;
-        return reader_.Open(path_, info_, size.width, size.height, fps_, error);
+        return reader_.Open(path_, info_, part_, size.width, size.height, fps_, error);
+    }
+
+    std::string DecoderNote() const override {
+        const std::string said = reader_.Complaints();
+        return said.empty() ? said : "ffmpeg printed " + said + " (decoding '" + path_ + "')";
+    }
+
+    std::vector<host::Picture> FramesAcross(int count, FrameSize size) override {
+        std::vector<host::Picture> frames;
+        std::string ignored;
+        ReadFramesAcross(path_, info_, part_, count, size.width, size.height, &frames, &ignored);
+        return frames;
     }
 
     // The decoder only goes forwards: a frame asked again (a paused window) is the one kept, an
@@ -131,7 +148,9 @@ public:
             if (!Start({last_.width, last_.height}, error)) return false;
         }
         for (; lastIndex_ < index; ++lastIndex_) {
-            if (!reader_.Read(&last_)) return false;
+            if (reader_.Read(&last_)) continue;
+            *error = reader_.Failure();
+            return false;
         }
         picture->rgba.assign(last_.rgba.begin(), last_.rgba.end());
         return true;
@@ -140,6 +159,7 @@ public:
 private:
     std::string path_;
     VideoInfo info_;
+    ClipPart part_;
     double fps_ = 0.0;  // the render's rate; 0 for the clip's own
     VideoReader reader_;
     host::Picture last_;  // frame `lastIndex_`, as decoded
@@ -176,6 +196,15 @@ private:
     LiveReader reader_;
 };
 
+// A start at or past the clip's end leaves nothing to read.
+bool CheckClipPart(const std::string& path, const VideoInfo& info, const ClipPart& part, std::string* error) {
+    const double seconds = ClipSeconds(info);
+    if (seconds <= 0.0 || part.start < seconds) return true;
+    *error = "-ss " + FormatNumber(part.start) + " starts at or after the end of '" + path +
+             "', which lasts " + FormatNumber(seconds) + " s";
+    return false;
+}
+
 bool InputFileExists(const std::string& path, std::string* error) {
     std::error_code ignored;
     if (std::filesystem::is_regular_file(std::filesystem::u8path(path), ignored)) return true;
@@ -185,7 +214,7 @@ bool InputFileExists(const std::string& path, std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error) {
+std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error, const ClipPart& part) {
     switch (input.kind) {
         case InputKind::Demo: return std::make_unique<DemoSource>();
         case InputKind::Still: {
@@ -205,8 +234,9 @@ std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* erro
         case InputKind::Video: {
             if (!InputFileExists(input.path, error)) return nullptr;
             VideoInfo info;
-            if (!ProbeVideo(input.path, &info, error)) return nullptr;
-            return std::make_unique<VideoSource>(input.path, info);
+            if (!ProbeVideo(input.path, &info, error) || !CheckClipPart(input.path, info, part, error))
+                return nullptr;
+            return std::make_unique<VideoSource>(input.path, info, part);
         }
         case InputKind::Camera: {
             VideoInfo info;
@@ -222,7 +252,7 @@ std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& inp
     return OpenInput(input.value_or(InputSpec{}), error);
 }
 
-std::string DescribeInput(const InputSpec& source, const InputSource& input) {
+std::string DescribeInput(const InputSpec& source, const InputSource& input, const ClipPart& part) {
     const FrameSize size = input.NativeSize();
     const std::string name = source.kind == InputKind::Demo     ? std::string("demo")
                              : source.kind == InputKind::Camera ? "camera " + source.path
@@ -231,6 +261,8 @@ std::string DescribeInput(const InputSpec& source, const InputSource& input) {
     if (input.Rotation() != 0)
         text += " upright (stored turned by " + std::to_string(input.Rotation()) + "°)";
     if (input.Length() > 0) text += ", " + std::to_string(input.Length()) + " frames";
+    if (part.start > 0.0) text += " from " + FormatNumber(part.start) + " s";
+    if (part.length) text += " (-t " + FormatNumber(*part.length) + " s)";
     if (input.NativeFps() > 0.0) text += ", " + FormatNumber(input.NativeFps()) + " fps";
     if (!input.AudioCodec().empty()) text += ", with sound";
     return text + (input.HasAlpha() ? ", has alpha" : ", opaque");

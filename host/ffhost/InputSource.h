@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Arguments.h"
 #include "Picture.h"
@@ -42,19 +43,28 @@ public:
     // Prepares delivery at the render size.
     virtual bool Start(FrameSize size, std::string* error) = 0;
 
+    // What the input's decoder printed while the frames were read, for a note: a damaged clip
+    // renders, and the user learns of it. Empty when nothing was said.
+    virtual std::string DecoderNote() const { return {}; }
+
+    // `count` frames spread over the input at `size`, for measuring it as a whole; for inputs
+    // without frames to spread over, none.
+    virtual std::vector<host::Picture> FramesAcross(int /*count*/, FrameSize /*size*/) { return {}; }
+
     // Frame `index`, at `seconds` of host time, into a picture of the render size. Returns
     // false at the end of the input (with `error` left empty) or on failure (with the reason).
     virtual bool Read(int index, double seconds, host::Picture* picture, std::string* error) = 0;
 };
 
-// Opens the input: reads a still picture, lists a sequence or probes a video. False, with the
-// reason, when it cannot be read.
-std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error);
+// Opens the input: reads a still picture, lists a sequence or probes a video, of which only
+// `part` is read. False, with the reason, when it cannot be read.
+std::unique_ptr<InputSource> OpenInput(const InputSpec& input, std::string* error, const ClipPart& part = {});
 
 // A mixer's second input: `input` (--input2), or the demo when it is not given.
 std::unique_ptr<InputSource> OpenSecondInput(const std::optional<InputSpec>& input, std::string* error);
 
-// "clip.mp4: 1280x720, 17 frames, 30 fps, opaque", for the line that starts a render.
-std::string DescribeInput(const InputSpec& source, const InputSource& input);
+// "clip.mp4: 1280x720, 17 frames, 30 fps, opaque", for the line that starts a render; "17 frames
+// from 2.5 s (-t 0.57 s)" for a part of a clip.
+std::string DescribeInput(const InputSpec& source, const InputSource& input, const ClipPart& part = {});
 
 }  // namespace ffhost

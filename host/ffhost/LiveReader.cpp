@@ -15,12 +15,12 @@ bool LiveReader::Open(const std::vector<std::string>& inputArguments, std::uint3
     Close();
     const std::string ffmpeg = RequireProgram("ffmpeg", "live input", error);
     if (ffmpeg.empty()) return false;
-    std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
-    command.insert(command.end(), inputArguments.begin(), inputArguments.end());
+    command_ = {ffmpeg, "-v", "error", "-nostdin"};
+    command_.insert(command_.end(), inputArguments.begin(), inputArguments.end());
     const std::string filter = "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",vflip";
-    command.insert(command.end(), {"-map", "0:v:0", "-vsync", "passthrough", "-vf", filter, "-f", "rawvideo",
-                                   "-pix_fmt", "rgba", "-"});
-    ffmpeg_ = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error);
+    command_.insert(command_.end(), {"-map", "0:v:0", "-vsync", "passthrough", "-vf", filter, "-f",
+                                     "rawvideo", "-pix_fmt", "rgba", "-"});
+    ffmpeg_ = ChildProcess::Start(command_, ChildProcess::Direction::FromChild, error, messages_.File());
     if (!ffmpeg_) return false;
     frameBytes_ = std::size_t(width) * height * 4;
     incoming_.assign(frameBytes_, 0);
@@ -59,8 +59,9 @@ bool LiveReader::Read(host::Picture* picture, double timeoutSeconds, std::string
         taken_ = received_;
         return true;
     }
-    *error = fresh ? "the live input stopped sending pictures"
-                   : "the live input sent no picture for " + FormatNumber(timeoutSeconds) + " s";
+    *error = (fresh ? "the live input stopped sending pictures"
+                    : "the live input sent no picture for " + FormatNumber(timeoutSeconds) + " s") +
+             messages_.Report(command_);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Ffmpeg.h"
 #include "Picture.h"
 #include "System.h"
 
@@ -38,6 +39,8 @@ private:
     void Pump();
 
     std::unique_ptr<ChildProcess> ffmpeg_;
+    std::vector<std::string> command_;
+    ToolMessages messages_;
     std::size_t frameBytes_ = 0;
     std::thread pump_;
     std::mutex mutex_;

@@ -101,24 +101,25 @@ bool CheckOutputs(const RenderOptions& options, int* exitCode, std::string* erro
     return false;
 }
 
-std::string DescribeReplaced(const std::vector<std::string>& existing) {
+std::string DescribeReplaced(const RenderOptions& options, const std::vector<std::string>& existing,
+                             int frames) {
     if (existing.empty()) return {};
-    if (existing.size() == 1) return "replacing '" + existing.front() + "'";
-    return "replacing " + std::to_string(existing.size()) + " files ('" + existing.front() + "' to '" +
-           existing.back() + "')";
-}
-
-bool RemoveOldFrames(const OutputSpec& output, std::string* error) {
-    const std::string pattern = FramePatternOf(output);
-    if (pattern.empty()) return true;
-    for (const std::string& frame : ExistingPatternFrames(pattern)) {
-        std::error_code failure;
-        if (!fs::remove(fs::u8path(frame), failure) && failure) {
-            *error = "cannot remove the earlier frame '" + frame + "': " + failure.message();
-            return false;
-        }
+    const std::string when = " once the render is complete";
+    if (existing.size() == 1 && options.output && FramePatternOf(*options.output).empty())
+        return "replacing '" + existing.front() + "'" + when;
+    const std::string pattern = options.output ? FramePatternOf(*options.output) : std::string();
+    std::size_t deleted = 0;
+    for (const std::string& file : existing) {
+        if (!pattern.empty() && file != options.contactSheet && !PatternNamesFrame(pattern, file, frames))
+            ++deleted;
     }
-    return true;
+    const std::size_t replaced = existing.size() - deleted;
+    std::string text = std::to_string(existing.size()) +
+                       (existing.size() == 1 ? " file exists" : " files exist") + " ('" + existing.front() +
+                       "'" + (existing.size() > 1 ? " to '" + existing.back() + "'" : "") +
+                       "): " + std::to_string(replaced) + " will be replaced";
+    if (deleted > 0) text += " and " + std::to_string(deleted) + " deleted";
+    return text + when;
 }
 
 }  // namespace ffhost

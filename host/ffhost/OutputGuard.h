@@ -1,6 +1,7 @@
 // What a render may do to files that exist already, decided before anything is written: an
-// output that is the input is refused; an existing output is replaced only with -y, kept with -n
-// and otherwise refused; a frame folder or pattern never mixes frames of two renders.
+// output that is the input is refused; an existing output is replaced only with -y (and only
+// once the new one is complete), kept with -n and otherwise refused; a frame folder or pattern
+// never mixes frames of two renders.
 #pragma once
 
 #include <string>
@@ -18,11 +19,10 @@ std::vector<std::string> ExistingOutputs(const RenderOptions& options);
 // should change, kExitFailure when -n keeps a file) and a message that names the way out.
 bool CheckOutputs(const RenderOptions& options, int* exitCode, std::string* error);
 
-// "replacing 'out.mp4'" or "replacing 12 files ('a' to 'b')", for the line -y prints.
-std::string DescribeReplaced(const std::vector<std::string>& existing);
-
-// Deletes the frames an earlier render left in the output folder or under the output pattern, so
-// that the folder holds this render's frames alone. False, with the reason, when one cannot go.
-bool RemoveOldFrames(const OutputSpec& output, std::string* error);
+// For the line -y prints, given the existing outputs and the frames the render will write:
+// "replacing 'out.mp4' once the render is complete", or, for frames, how many files a render
+// of `frames` frames replaces and how many earlier frames it deletes.
+std::string DescribeReplaced(const RenderOptions& options, const std::vector<std::string>& existing,
+                             int frames);
 
 }  // namespace ffhost

@@ -22,6 +22,8 @@
 #include "PngFile.h"
 #include "Progress.h"
 #include "System.h"
+#include "VideoWriter.h"
+#include "WholeFile.h"
 
 namespace ffhost {
 namespace {
@@ -31,6 +33,10 @@ constexpr int kBeatsPerBar = 4;
 constexpr int kExitInterrupted = 130;
 // Aspect ratios closer than this are the same picture shape.
 constexpr double kAspectTolerance = 0.01;
+// The brightness key is measured on this many frames across a clip, at most this wide: enough to
+// see past a fade, few enough to start at once.
+constexpr int kMeasuredFrames = 8;
+constexpr std::uint32_t kMeasuredWidth = 256;
 
 struct RenderPlan {
     FrameSize size;
@@ -194,8 +200,11 @@ private:
     std::optional<Failure> Prepare(const std::string& pluginPath);
     std::optional<Failure> OpenOutputs();
     std::optional<Failure> OpenMixerInput();
+    std::optional<Failure> CheckEncoder() const;
+    std::string MeasureLumaKey();
     void DescribeInputs();
     void RemoveCreatedFolders();
+    void CleanUpAfterFailure(Failure* failure);
     std::optional<Failure> Finish(const FramesDone& done, double startSeconds);
     // `finishSeconds`: closing the outputs after the last frame (the encoder finishing the file).
     void PrintSummary(const FramesDone& done, double seconds, double finishSeconds) const;
@@ -211,6 +220,9 @@ private:
     std::unique_ptr<InputSource> secondInput_;
     RenderPlan plan_;
     std::vector<std::string> createdFolders_;
+    std::string outputFolder_;  // the folder made for the output, if any
+    std::string keptFolder_;    // a made folder that keeps whole frames of a failed render
+    bool outputDone_ = false;   // the output was finished and is in place
     std::unique_ptr<host::GLContext> context_;
     std::unique_ptr<host::PluginInstance> instance_;
     std::unique_ptr<OutputSink> output_;
@@ -232,10 +244,11 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
     host::LoadedPlugin::QuietLog(options_.quiet);
     plugin_ = host::LoadedPlugin::Load(pluginPath, &error);
     if (!plugin_) return Failure{kExitFailure, error};
-    input_ = OpenInput(options_.input, &error);
+    input_ = OpenInput(options_.input, &error, options_.part);
     if (!input_) return Failure{kExitFailure, error};
     std::vector<std::string> notes;
     plan_ = PlanRender(options_, *input_, &notes);
+    if (auto failure = CheckEncoder()) return failure;
 
     context_ = host::GLContext::Create(&error);
     if (!context_) return Failure{kExitFailure, "cannot create an OpenGL 4.1 context: " + error};
@@ -252,13 +265,34 @@ std::optional<Failure> Renderer::Prepare(const std::string& pluginPath) {
         const host::FrameTiming timing = TimingOfFrame(0, plan_.fps, options_.bpm);
         if (!input_->Read(0, timing.hostTime, &*firstFrame_, &error))
             return Failure{kExitFailure, error.empty() ? "the input gave no frames" : error};
-        const std::string hint = LumaKeyHint(*instance_, *firstFrame_);
+        const std::string hint = MeasureLumaKey();
         if (!hint.empty()) notes.push_back(hint);
     }
     const std::string background = BackgroundHint(options_, input_->HasAlpha());
     if (!background.empty()) notes.push_back(background);
     for (const std::string& note : notes) Say("note: " + note);
     return OpenOutputs();
+}
+
+// Encoder options ffmpeg refuses end the render before any output is opened or replaced.
+std::optional<Failure> Renderer::CheckEncoder() const {
+    if (!options_.output || options_.output->kind != OutputKind::Video) return std::nullopt;
+    const VideoJob job{options_.output->path, plan_.size, plan_.fps, false, options_.encoding, {}};
+    std::string error;
+    if (CheckVideoEncoding(job, options_.background, &error)) return std::nullopt;
+    return Failure{kExitUsage, error};
+}
+
+// The brightness key is judged on frames across the clip: a clip that fades in from black is
+// all black at its first frame. Other inputs are judged on their first frame.
+std::string Renderer::MeasureLumaKey() {
+    if (!OffersLumaKey(*instance_)) return {};
+    const std::uint32_t width = std::min(plan_.size.width, kMeasuredWidth);
+    const std::uint32_t height = std::max(
+        1u, static_cast<std::uint32_t>(std::lround(double(plan_.size.height) * width / plan_.size.width)));
+    std::vector<host::Picture> frames = input_->FramesAcross(kMeasuredFrames, {width, height});
+    if (frames.empty()) return LumaKeyHint(*instance_, {*firstFrame_}, "the first frame");
+    return LumaKeyHint(*instance_, frames, std::to_string(frames.size()) + " frames across the clip");
 }
 
 // A mixer takes two inputs: the second from --input2, or the demo.
@@ -278,15 +312,18 @@ void Renderer::DescribeInputs() {
                                                                : "; --input only sets size and length)"));
         return;
     }
-    Say(std::string(count > 1 ? "input 1: " : "input: ") + DescribeInput(options_.input, *input_));
+    Say(std::string(count > 1 ? "input 1: " : "input: ") +
+        DescribeInput(options_.input, *input_, options_.part));
     if (!secondInput_) return;
     Say("input 2: " + DescribeInput(options_.secondInput.value_or(InputSpec{}), *secondInput_) +
         (options_.secondInput ? "" : " (the default; --input2 gives another)"));
 }
 
-// A render that failed leaves no folder it made behind, nor the frames in it.
+// A render that failed leaves no folder it made behind, nor the frames in it, but the one that
+// keeps whole frames of a render that ran out of room.
 void Renderer::RemoveCreatedFolders() {
     for (const std::string& folder : createdFolders_) {
+        if (folder == keptFolder_) continue;
         std::error_code ignored;
         std::filesystem::remove_all(std::filesystem::u8path(folder), ignored);
         Say("removed the folder '" + folder + "' made for this render");
@@ -298,21 +335,22 @@ std::optional<Failure> Renderer::OpenOutputs() {
     std::string error, createdFolder;
     const std::vector<std::string> replaced = ExistingOutputs(options_);
     if (!replaced.empty() && options_.overwrite == Overwrite::Replace)
-        Say("-y: " + DescribeReplaced(replaced));
+        Say("-y: " + DescribeReplaced(options_, replaced, plan_.frames));
     if (options_.output) {
-        if (!RemoveOldFrames(*options_.output, &error)) return Failure{kExitFailure, error};
         OutputSettings settings{plan_.size, plan_.fps, options_.background, options_.encoding, {}};
-        if (!input_->AudioCodec().empty()) settings.audio = {options_.input.path, input_->AudioCodec()};
+        if (!input_->AudioCodec().empty())
+            settings.audio = {options_.input.path, input_->AudioCodec(), options_.part};
         output_ = OpenOutput(*options_.output, settings, &createdFolder, &error);
+        if (!createdFolder.empty()) {
+            Say("created the folder '" + createdFolder + "'");
+            createdFolders_.push_back(createdFolder);
+            outputFolder_ = createdFolder;
+        }
         if (!output_) return Failure{kExitFailure, error};
         // Encoding on a thread of its own (ffmpeg's pipe, or a PNG per frame) overlaps the plug-in
         // drawing the next frame; the last frame alone is only kept until the end.
         if (options_.output->kind != OutputKind::PngFile)
             queue_ = std::make_unique<OutputQueue>(output_.get(), plan_.size);
-        if (!createdFolder.empty()) {
-            Say("created the folder '" + createdFolder + "'");
-            createdFolders_.push_back(createdFolder);
-        }
     }
     if (!options_.contactSheet.empty()) {
         createdFolder.clear();
@@ -345,6 +383,8 @@ void Renderer::PrintSummary(const FramesDone& done, double seconds, double finis
         std::fprintf(out_, "  note: the input ended after %d frames; %d were asked\n", done.count, wanted);
     }
     if (output_) std::fprintf(out_, "  output: %s\n", output_->Summary(done.count).c_str());
+    const std::string decoder = input_->DecoderNote();
+    if (!decoder.empty()) std::fprintf(out_, "  note: %s\n", decoder.c_str());
     if (done.count > 0) {
         char beside[64] = "";
         if (queue_)
@@ -366,10 +406,18 @@ std::optional<Failure> Renderer::Finish(const FramesDone& done, double startSeco
     std::string error;
     const double finishStart = SteadySeconds();
     if (queue_ && !queue_->Drain(&error)) return Failure{kExitFailure, error};
-    if (output_ && !output_->Finish(done.count, &error)) return Failure{kExitFailure, error};
-    // An interrupted render has no even spread of frames to show.
-    if (sheet_ && !done.interrupted && !host::SavePng(options_.contactSheet, sheet_->Sheet(), &error))
+    // The sheet is written before the output takes its place and renamed after it, so that a
+    // failure of either leaves both outputs as they were. An interrupted render has no even
+    // spread of frames to show.
+    host::PendingFile sheet;
+    std::vector<std::uint8_t> png;
+    if (sheet_ && !done.interrupted &&
+        !(host::EncodePng(sheet_->Sheet(), &png, &error) &&
+          sheet.Write(options_.contactSheet, png.data(), png.size(), &error)))
         return Failure{kExitFailure, error};
+    if (output_ && !output_->Finish(done.count, &error)) return Failure{kExitFailure, error};
+    outputDone_ = true;
+    if (sheet_ && !done.interrupted && !sheet.Commit(&error)) return Failure{kExitFailure, error};
     PrintSummary(done, SteadySeconds() - startSeconds, SteadySeconds() - finishStart);
     if (!done.interrupted) return std::nullopt;
     std::string written =
@@ -377,6 +425,20 @@ std::optional<Failure> Renderer::Finish(const FramesDone& done, double startSeco
     if (output_ && done.count > 0) written += " to " + output_->Summary(done.count);
     if (sheet_) written += "; no contact sheet";
     return Failure{kExitInterrupted, "interrupted: " + written};
+}
+
+// A render that failed says what of its output is left: frames written whole before a write
+// failed stay; otherwise the folders made for the render go, with what is in them.
+void Renderer::CleanUpAfterFailure(Failure* failure) {
+    queue_.reset();
+    if (output_ && !outputDone_) {
+        if (output_->FramesStay()) keptFolder_ = outputFolder_;
+        // Frames in a folder made for them go with the folder, which says so itself.
+        if (output_->FramesStay() || outputFolder_.empty())
+            failure->message += "\n  output: " + output_->AfterFailure();
+    }
+    output_.reset();
+    RemoveCreatedFolders();
 }
 
 std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
@@ -403,11 +465,7 @@ std::optional<Failure> Renderer::Run(const std::string& pluginPath) {
         failure = Failure{kExitFailure, "releasing the plug-in: " + releaseError};
     }
     if (!failure) failure = Finish(done, start);
-    if (failure && failure->code != kExitInterrupted) {
-        queue_.reset();
-        output_.reset();
-        RemoveCreatedFolders();
-    }
+    if (failure && failure->code != kExitInterrupted) CleanUpAfterFailure(&*failure);
     return failure;
 }
 

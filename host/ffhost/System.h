@@ -59,9 +59,11 @@ public:
     struct Impl;
 
     // Starts `argv[0]` (looked up on the PATH) with the remaining arguments passed as they are,
-    // without a shell. Null, with the reason, when it cannot start.
+    // without a shell. With `errorFile`, the child's standard error goes to that file (made or
+    // emptied) unless the direction sends it down the pipe. Null, with the reason, when it
+    // cannot start.
     static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, Direction direction,
-                                               std::string* error);
+                                               std::string* error, const std::string& errorFile = {});
 
     explicit ChildProcess(std::unique_ptr<Impl> impl);
     ~ChildProcess();  // closes the pipe and waits for the child if Finish was not called
@@ -88,6 +90,9 @@ public:
 
     // Sends the child what Ctrl-C sends (Ctrl-Break on Windows); false when it cannot.
     bool Interrupt();
+
+    // The operating system's number for the child process.
+    long Id() const;
 
 private:
     std::unique_ptr<Impl> impl_;

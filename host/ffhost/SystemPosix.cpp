@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -101,7 +102,7 @@ StandardOutputToError::~StandardOutputToError() {
 }
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Direction direction,
-                                                  std::string* error) {
+                                                  std::string* error, const std::string& errorFile) {
     if (argv.empty()) {
         *error = "no program to start";
         return nullptr;
@@ -125,8 +126,12 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, childEnd, toChild ? STDIN_FILENO : STDOUT_FILENO);
-    if (direction == Direction::FromChildWithErrors)
+    if (direction == Direction::FromChildWithErrors) {
         posix_spawn_file_actions_adddup2(&actions, childEnd, STDERR_FILENO);
+    } else if (!errorFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addclose(&actions, ourEnd);
     posix_spawn_file_actions_addclose(&actions, childEnd);
     // A group of its own keeps the terminal's Ctrl-C away from the child; ffhost ends it.
@@ -203,6 +208,8 @@ void ChildProcess::Stop() {
 void ChildProcess::Kill() {
     if (!impl_->finished) kill(impl_->pid, SIGKILL);
 }
+
+long ChildProcess::Id() const { return static_cast<long>(impl_->pid); }
 
 bool ChildProcess::Interrupt() { return !impl_->finished && kill(impl_->pid, SIGINT) == 0; }
 

@@ -115,7 +115,7 @@ StandardOutputToError::~StandardOutputToError() {
 }
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Direction direction,
-                                                  std::string* error) {
+                                                  std::string* error, const std::string& errorFile) {
     if (argv.empty()) {
         *error = "no program to start";
         return nullptr;
@@ -136,12 +136,20 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     HANDLE theirs = toChild ? readEnd : writeEnd;
     SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
 
+    HANDLE errors = INVALID_HANDLE_VALUE;
+    if (direction != Direction::FromChildWithErrors && !errorFile.empty()) {
+        errors = CreateFileW(platform::WideFromText(errorFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = toChild ? theirs : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = toChild ? GetStdHandle(STD_OUTPUT_HANDLE) : theirs;
-    startup.hStdError = direction == Direction::FromChildWithErrors ? theirs : GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = direction == Direction::FromChildWithErrors ? theirs
+                        : errors != INVALID_HANDLE_VALUE            ? errors
+                                                                    : GetStdHandle(STD_ERROR_HANDLE);
     std::wstring commandLine = Quoted(platform::WideFromText(program));
     for (std::size_t i = 1; i < argv.size(); ++i)
         commandLine += L" " + Quoted(platform::WideFromText(argv[i]));
@@ -151,6 +159,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
         CreateProcessW(platform::WideFromText(program).c_str(), &commandLine[0], nullptr, nullptr, TRUE,
                        CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup, &info);
     CloseHandle(theirs);
+    if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
     if (!started) {
         CloseHandle(ours);
         *error = "cannot start " + program + ": " + platform::LastErrorText();
@@ -214,6 +223,8 @@ void ChildProcess::Stop() {
 void ChildProcess::Kill() {
     if (!impl_->finished) TerminateProcess(impl_->process, 1);
 }
+
+long ChildProcess::Id() const { return static_cast<long>(impl_->processId); }
 
 bool ChildProcess::Interrupt() {
     return !impl_->finished && GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, impl_->processId);

@@ -1,5 +1,7 @@
 #include "VideoReader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -32,9 +34,10 @@ std::vector<std::string> DecoderFor(const VideoInfo& info) {
 // The codec of the first audio stream, or empty when there is none or ffprobe cannot tell.
 std::string ProbeAudioCodec(const std::string& ffprobe, const std::string& path) {
     std::string ignored;
+    const ToolMessages quiet;
     auto child = ChildProcess::Start({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
                                       "stream=codec_name", "-of", "default=noprint_wrappers=1:nokey=1", path},
-                                     ChildProcess::Direction::FromChild, &ignored);
+                                     ChildProcess::Direction::FromChild, &ignored, quiet.File());
     if (!child) return {};
     std::string text;
     char chunk[256];
@@ -82,30 +85,92 @@ bool ParseProbeOutput(const std::string& text, VideoInfo* info) {
 bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error) {
     const std::string ffprobe = RequireProgram("ffprobe", "video input", error);
     if (ffprobe.empty()) return false;
-    auto child = ChildProcess::Start(
-        {ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-         "stream=width,height,avg_frame_rate,nb_read_packets,codec_name,pix_fmt:stream_tags=alpha_mode,"
-         "rotate:"
-         "stream_side_data=rotation",
-         "-of", "default=noprint_wrappers=1", path},
-        ChildProcess::Direction::FromChild, error);
+    const std::vector<std::string> command = {
+        ffprobe,
+        "-v",
+        "error",
+        "-count_packets",
+        "-select_streams",
+        "v:0",
+        "-show_entries",
+        "stream=width,height,avg_frame_rate,nb_read_packets,codec_name,pix_fmt:stream_tags=alpha_mode,"
+        "rotate:"
+        "stream_side_data=rotation",
+        "-of",
+        "default=noprint_wrappers=1",
+        path};
+    const ToolMessages messages;
+    auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error, messages.File());
     if (!child) return false;
     std::string text;
     char chunk[4096];
     for (std::size_t got; (got = child->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, got);
     const int code = child->Finish();
     if (code != 0 || !ParseProbeOutput(text, info)) {
-        *error = "cannot read video '" + path + "': ffprobe found no video stream in it";
+        *error = "cannot read video '" + path + "': ffprobe found no video stream in it" +
+                 (code != 0 ? messages.Report(command) : std::string());
         return false;
     }
     info->audioCodec = ProbeAudioCodec(ffprobe, path);
     return true;
 }
 
+double ClipSeconds(const VideoInfo& info) {
+    return info.frames > 0 && info.fps > 0.0 ? info.frames / info.fps : 0.0;
+}
+
+FrameSpan FramesOfPart(const VideoInfo& info, const ClipPart& part) {
+    if (info.frames <= 0 || info.fps <= 0.0) return {};
+    // A hair below each bound, so that a start on a frame's time includes that frame.
+    const auto frameAt = [&info](double seconds) {
+        return std::clamp(static_cast<int>(std::ceil(seconds * info.fps - 1e-6)), 0, info.frames);
+    };
+    const int first = frameAt(part.start);
+    return {first, part.length ? frameAt(part.start + *part.length) : info.frames};
+}
+
+bool ReadFramesAcross(const std::string& path, const VideoInfo& info, const ClipPart& part, int count,
+                      std::uint32_t width, std::uint32_t height, std::vector<host::Picture>* frames,
+                      std::string* error) {
+    const std::string ffmpeg = RequireProgram("ffmpeg", "video input", error);
+    if (ffmpeg.empty()) return false;
+    const FrameSpan span = FramesOfPart(info, part);
+    const int available = span.end - span.first;
+    const int taken = available > 0 ? std::min(count, available) : 1;
+    frames->clear();
+    const std::vector<std::string> decoder = DecoderFor(info);
+    const std::string scale = "scale=" + std::to_string(width) + ":" + std::to_string(height);
+    for (int step = 0; step < taken; ++step) {
+        // The middle frame of each of `taken` equal stretches, so that neither end alone decides;
+        // sought half a frame early, since the first frame at or after the time is the one read.
+        const int index = span.first + static_cast<int>((step + 0.5) * available / taken);
+        const ClipPart at =
+            available > 0 ? ClipPart{std::max(0.0, (index - 0.5) / info.fps), std::nullopt} : part;
+        std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
+        command.insert(command.end(), decoder.begin(), decoder.end());
+        const std::vector<std::string> seek = ClipPartArguments(at);
+        command.insert(command.end(), seek.begin(), seek.end());
+        command.insert(command.end(), {"-i", path, "-map", "0:v:0", "-frames:v", "1", "-vf", scale, "-f",
+                                       "rawvideo", "-pix_fmt", "rgba", "-"});
+        const ToolMessages messages;
+        auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error, messages.File());
+        if (!child) return false;
+        host::Picture frame = host::Picture::Blank(width, height);
+        const bool whole = child->Read(frame.rgba.data(), frame.rgba.size()) == frame.rgba.size();
+        child->Finish();
+        if (!whole) continue;
+        host::PremultiplyPixels(frame.rgba.data(), std::size_t(width) * height);
+        frames->push_back(std::move(frame));
+    }
+    if (!frames->empty()) return true;
+    *error = "cannot read frames of '" + path + "'";
+    return false;
+}
+
 VideoReader::~VideoReader() { Close(); }
 
-bool VideoReader::Open(const std::string& path, const VideoInfo& info, std::uint32_t width,
-                       std::uint32_t height, double fps, std::string* error) {
+bool VideoReader::Open(const std::string& path, const VideoInfo& info, const ClipPart& part,
+                       std::uint32_t width, std::uint32_t height, double fps, std::string* error) {
     Close();
     const std::string ffmpeg = RequireProgram("ffmpeg", "video input", error);
     if (ffmpeg.empty()) return false;
@@ -114,12 +179,18 @@ bool VideoReader::Open(const std::string& path, const VideoInfo& info, std::uint
     std::string filter;
     if (fps > 0.0 && RateText(fps) != RateText(info.fps)) filter = "fps=" + RateText(fps) + ",";
     filter += "scale=" + std::to_string(width) + ":" + std::to_string(height) + ",vflip";
-    std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
+    command_ = {ffmpeg, "-v", "error", "-nostdin"};
     const std::vector<std::string> decoder = DecoderFor(info);
-    command.insert(command.end(), decoder.begin(), decoder.end());
-    command.insert(command.end(), {"-i", path, "-map", "0:v:0", "-vsync", "passthrough", "-vf", filter, "-f",
-                                   "rawvideo", "-pix_fmt", "rgba", "-"});
-    ffmpeg_ = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error);
+    command_.insert(command_.end(), decoder.begin(), decoder.end());
+    // Before -i, -ss seeks the input (decoding from the key frame before it to land exactly) and
+    // -t ends it.
+    const std::vector<std::string> cut = ClipPartArguments(part);
+    command_.insert(command_.end(), cut.begin(), cut.end());
+    command_.insert(command_.end(), {"-i", path, "-map", "0:v:0", "-vsync", "passthrough", "-vf", filter,
+                                     "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    ffmpeg_ = ChildProcess::Start(command_, ChildProcess::Direction::FromChild, error, messages_.File());
+    path_ = path;
+    failure_.clear();
     width_ = width;
     height_ = height;
     ended_ = false;
@@ -133,6 +204,11 @@ bool VideoReader::Read(host::Picture* picture) {
     }
     if (ffmpeg_->Read(picture->rgba.data(), bytes) != bytes) {
         ended_ = true;
+        const int code = ffmpeg_->Finish();
+        if (code != 0) {
+            failure_ = "ffmpeg could not decode '" + path_ + "' (exit code " + std::to_string(code) + ")" +
+                       messages_.Report(command_);
+        }
         return false;
     }
     host::PremultiplyPixels(picture->rgba.data(), std::size_t(width_) * height_);

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ClipPart.h"
+#include "Ffmpeg.h"
 #include "Picture.h"
 #include "System.h"
 
@@ -33,6 +36,24 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* error);
 // there is no usable size.
 bool ParseProbeOutput(const std::string& text, VideoInfo* info);
 
+// The clip's length in seconds, from its frame count and rate; 0 when the file says neither.
+double ClipSeconds(const VideoInfo& info);
+
+// The clip's own frames a part holds: from the first at or after its start to the last before its
+// end, as numbers from the clip's first frame (`end` one past the last). Both 0 when the file
+// says no frame count or rate.
+struct FrameSpan {
+    int first = 0;
+    int end = 0;
+};
+FrameSpan FramesOfPart(const VideoInfo& info, const ClipPart& part);
+
+// Up to `count` frames of the part of the clip, at even steps across it (the first alone where the
+// length is unknown), each `width` × `height`. False, with the reason, when none can be read.
+bool ReadFramesAcross(const std::string& path, const VideoInfo& info, const ClipPart& part, int count,
+                      std::uint32_t width, std::uint32_t height, std::vector<host::Picture>* frames,
+                      std::string* error);
+
 class VideoReader {
 public:
     VideoReader() = default;
@@ -40,20 +61,31 @@ public:
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
 
-    // Starts decoding `path` at `width` × `height`, with the decoder that keeps its alpha. With
-    // `fps` other than the clip's own, frames are repeated or dropped so that the duration stays.
-    bool Open(const std::string& path, const VideoInfo& info, std::uint32_t width, std::uint32_t height,
-              double fps, std::string* error);
+    // Starts decoding the part of `path` at `width` × `height`, with the decoder that keeps its
+    // alpha. With `fps` other than the clip's own, frames are repeated or dropped so that the
+    // duration stays.
+    bool Open(const std::string& path, const VideoInfo& info, const ClipPart& part, std::uint32_t width,
+              std::uint32_t height, double fps, std::string* error);
 
     // The next frame into `picture` (which must already have the size given to Open). False at
-    // the end of the video.
+    // the end of the video, and when the decoder failed: then Failure() says why.
     bool Read(host::Picture* picture);
+
+    // What the decoder printed so far (a damaged clip's errors), in brief; empty when nothing.
+    std::string Complaints() const { return messages_.Gist(); }
+
+    // Why the decoder stopped before the end, with its last words and command; empty when it did not.
+    const std::string& Failure() const { return failure_; }
 
     // Stops the decoder, quietly also before the end of the video.
     void Close();
 
 private:
     std::unique_ptr<ChildProcess> ffmpeg_;
+    std::vector<std::string> command_;
+    ToolMessages messages_;
+    std::string path_;
+    std::string failure_;
     std::uint32_t width_ = 0, height_ = 0;
     bool ended_ = false;
 };

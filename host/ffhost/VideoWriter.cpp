@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "Backdrop.h"
+#include "CrashGuard.h"
 #include "Ffmpeg.h"
 #include "NumberText.h"
+#include "WholeFile.h"
 
 namespace ffhost {
 namespace {
@@ -83,10 +85,14 @@ std::vector<std::string> CodecOptions(const VideoJob& job) {
 const std::vector<std::string> kBt709Tags = {"-colorspace", "bt709", "-color_primaries", "bt709",
                                              "-color_trc",  "bt709", "-color_range",     "tv"};
 
+constexpr const char* kBt709Frames =
+    "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709";
+
 std::string FilterChain(const VideoJob& job) {
     std::string chain = "vflip";
     if (WantsEvenSides(job)) chain += ",pad=ceil(iw/2)*2:ceil(ih/2)*2";
-    if (!IsGif(job.path)) chain += ",scale=out_color_matrix=bt709:out_range=tv";
+    // The frames carry the tags too: ProRes writes the frames' own, not the options'.
+    if (!IsGif(job.path)) chain += ",scale=out_color_matrix=bt709:out_range=tv," + std::string(kBt709Frames);
     return chain;
 }
 
@@ -97,7 +103,8 @@ FrameSize EncodedVideoSize(const VideoJob& job) {
     return {job.size.width + (job.size.width & 1u), job.size.height + (job.size.height & 1u)};
 }
 
-std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const VideoJob& job) {
+std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const VideoJob& job,
+                                             const std::string& writeTo) {
     std::vector<std::string> command = {
         ffmpeg,
         "-v",
@@ -115,7 +122,11 @@ std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const Vi
         "-i",
         "-"};
     const bool sound = !job.audio.path.empty() && ContainerTakesAudio(job.path);
-    if (sound) command.insert(command.end(), {"-i", job.audio.path, "-map", "0:v:0", "-map", "1:a:0"});
+    if (sound) {
+        const std::vector<std::string> part = ClipPartArguments(job.audio.part);
+        command.insert(command.end(), part.begin(), part.end());
+        command.insert(command.end(), {"-i", job.audio.path, "-map", "0:v:0", "-map", "1:a:0"});
+    }
     command.insert(command.end(), {"-vf", FilterChain(job)});
     const std::vector<std::string> codec = CodecOptions(job);
     command.insert(command.end(), codec.begin(), codec.end());
@@ -126,16 +137,55 @@ std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const Vi
         // The sound ends with the last frame written, however many that turn out to be.
         command.push_back("-shortest");
     }
-    command.push_back(job.path);
+    command.push_back(writeTo.empty() ? job.path : writeTo);
     return command;
 }
 
-bool VideoWriter::Open(VideoJob job, Background background, std::string* error) {
+namespace {
+
+// Alpha goes into the file where there is no background to flatten it on and the format keeps it.
+bool WritesAlpha(Background background, const std::string& path) {
+    return background.kind == Background::Kind::None && VideoKeepsAlpha(path);
+}
+
+}  // namespace
+
+bool CheckVideoEncoding(const VideoJob& job, Background background, std::string* error) {
     const std::string ffmpeg = RequireProgram("ffmpeg", "video output", error);
     if (ffmpeg.empty()) return false;
-    job.alpha = background.kind == Background::Kind::None && VideoKeepsAlpha(job.path);
-    ffmpeg_ = ChildProcess::Start(VideoEncoderCommand(ffmpeg, job), ChildProcess::Direction::ToChild, error);
+    VideoJob trial = job;
+    trial.alpha = WritesAlpha(background, job.path);
+    trial.audio = {};
+    std::error_code ignored;
+    const std::string writeTo = host::TemporaryPathBeside(
+        (std::filesystem::temp_directory_path(ignored) / std::filesystem::u8path(job.path).filename())
+            .u8string());
+    const std::vector<std::string> command = VideoEncoderCommand(ffmpeg, trial, writeTo);
+    const ToolMessages messages;
+    auto child = ChildProcess::Start(command, ChildProcess::Direction::ToChild, error, messages.File());
+    if (!child) return false;
+    const std::vector<std::uint8_t> blank(
+        std::size_t(job.size.width) * job.size.height * (trial.alpha ? 4 : 3), 0);
+    child->Write(blank.data(), blank.size());
+    const int code = child->Finish();
+    std::filesystem::remove(std::filesystem::u8path(writeTo), ignored);
+    if (code == 0) return true;
+    *error = "ffmpeg refuses the encoder options for '" + job.path + "'" + messages.Report(command);
+    return false;
+}
+
+VideoWriter::~VideoWriter() { StopRemovingIfCrashing(writeTo_); }
+
+bool VideoWriter::Open(VideoJob job, Background background, std::string* error, const std::string& writeTo) {
+    const std::string ffmpeg = RequireProgram("ffmpeg", "video output", error);
+    if (ffmpeg.empty()) return false;
+    job.alpha = WritesAlpha(background, job.path);
+    command_ = VideoEncoderCommand(ffmpeg, job, writeTo);
+    ffmpeg_ = ChildProcess::Start(command_, ChildProcess::Direction::ToChild, error, messages_.File());
     if (!ffmpeg_) return false;
+    // A file under another name is a temporary one, which a crash must not leave behind.
+    if (!writeTo.empty()) RemoveIfCrashing(writeTo, ffmpeg_->Id());
+    writeTo_ = writeTo;
     job_ = std::move(job);
     if (!job_.alpha) {
         backdrop_.resize(std::size_t(job_.size.width) * job_.size.height * 4);
@@ -158,21 +208,28 @@ bool VideoWriter::Write(const host::Picture& frame, std::string* error) {
         FlattenToRGB(frame, backdrop_.data(), pixels_.data());
     }
     if (ffmpeg_->Write(pixels_.data(), pixels_.size())) return true;
-    *error = "ffmpeg stopped while writing '" + job_.path + "' (its message is above)";
+    // The pipe closed: ffmpeg has ended, and its exit and words say why.
+    StopRemovingIfCrashing(writeTo_);
+    const int code = ffmpeg_->Finish();
+    ffmpeg_.reset();
+    *error = "ffmpeg stopped while writing '" + job_.path + "' (exit code " + std::to_string(code) + ")" +
+             messages_.Report(command_);
     return false;
 }
 
 bool VideoWriter::Close(std::string* error) {
     if (!ffmpeg_) return true;
+    StopRemovingIfCrashing(writeTo_);
     const int code = ffmpeg_->Finish();
     ffmpeg_.reset();
     if (code == 0) return true;
-    *error = "ffmpeg could not write '" + job_.path + "' (exit code " + std::to_string(code) +
-             "; its message is above)";
+    *error = "ffmpeg could not write '" + job_.path + "' (exit code " + std::to_string(code) + ")" +
+             messages_.Report(command_);
     return false;
 }
 
 void VideoWriter::Abandon() {
+    StopRemovingIfCrashing(writeTo_);
     if (ffmpeg_) ffmpeg_->Stop();
     ffmpeg_.reset();
 }

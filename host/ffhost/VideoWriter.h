@@ -12,6 +12,7 @@
 
 #include "Arguments.h"
 #include "AudioTrack.h"
+#include "Ffmpeg.h"
 #include "Picture.h"
 #include "System.h"
 
@@ -38,17 +39,30 @@ struct VideoJob {
     AudioSource audio;  // empty path: no sound
 };
 
-// The ffmpeg command line that encodes raw frames of the job's size and rate into its path.
-std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const VideoJob& job);
+// The ffmpeg command line that encodes raw frames of the job's size and rate into its path, or
+// into `writeTo` when given (a file of the same format that becomes the job's path later).
+std::vector<std::string> VideoEncoderCommand(const std::string& ffmpeg, const VideoJob& job,
+                                             const std::string& writeTo = {});
 
 // The size the file gets: 4:2:0 and 4:2:2 pixel formats without alpha need even sides, which are
 // padded.
 FrameSize EncodedVideoSize(const VideoJob& job);
 
+// Encodes one blank frame of the job's size with its codec, quality, preset and pixel format into
+// a file of the job's format in the temporary folder, then removes it: false, with ffmpeg's words
+// and the command, when ffmpeg refuses the options. Nothing at the job's path is touched.
+bool CheckVideoEncoding(const VideoJob& job, Background background, std::string* error);
+
 class VideoWriter {
 public:
-    // `job.alpha` is decided here from the background and the path.
-    bool Open(VideoJob job, Background background, std::string* error);
+    VideoWriter() = default;
+    ~VideoWriter();
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+
+    // `job.alpha` is decided here from the background and the path. ffmpeg writes to `writeTo`
+    // when given, else to the job's path.
+    bool Open(VideoJob job, Background background, std::string* error, const std::string& writeTo = {});
 
     // Frames must have the size given to Open.
     bool Write(const host::Picture& frame, std::string* error);
@@ -63,6 +77,9 @@ public:
 
 private:
     std::unique_ptr<ChildProcess> ffmpeg_;
+    std::vector<std::string> command_;
+    std::string writeTo_;  // the temporary file ffmpeg writes, when not the job's path
+    ToolMessages messages_;
     VideoJob job_;
     std::vector<std::uint8_t> backdrop_;  // what flattened frames lie on (BackdropBgra)
     std::vector<std::uint8_t> pixels_;    // RGB, or straight RGBA

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -41,6 +43,16 @@ int Run(const ffhost::Command& command) {
     return ffhost::kExitFailure;
 }
 
+// Reports, JSON included, go to the standard output: a full disk behind a redirection fails the
+// run as any other write does.
+int CheckStandardOutput(int code) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "ffhost: cannot write the standard output: %s\n",
+                 errno ? std::strerror(errno) : "a write failed");
+    return code == ffhost::kExitSuccess ? ffhost::kExitFailure : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +70,7 @@ int main(int argc, char** argv) {
         ffhost::CatchCrashes(ffhost::ReportStream::Error, "ffhost: ");
     // Frames are held in memory whole; a size the machine cannot hold ends here, with a message.
     try {
-        return Run(command);
+        return CheckStandardOutput(Run(command));
     } catch (const std::bad_alloc&) {
         std::fflush(stdout);
         std::fprintf(stderr, "ffhost: out of memory: try a smaller --size or fewer --sheet-tiles\n");

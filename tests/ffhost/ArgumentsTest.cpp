@@ -171,6 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "--host-time", "minutes"},
                   {"--host-time", "ms or seconds", "'minutes'"}},
         UsageCase{{"info", "fx.so", "--host-time", "s"}, {"unknown option '--host-time' for info"}},
+        UsageCase{{"render", "fx.so", "-i", "c.mp4", "-ss", "1:75"},
+                  {"-ss (--start) wants a time", "[HH:]MM:SS"}},
+        UsageCase{{"render", "fx.so", "-i", "c.mp4", "-ss", "-2"}, {"-ss (--start) wants a time"}},
+        UsageCase{{"render", "fx.so", "-i", "c.mp4", "-t", "0"}, {"-t (--length) wants a length above 0"}},
+        UsageCase{{"render", "fx.so", "-i", "c.mp4", "-t", "1:2:3:4"}, {"-t (--length) wants a time"}},
+        UsageCase{{"render", "fx.so", "-ss", "2"},
+                  {"-ss (--start) and -t (--length) cut a video input", "'demo'"}},
+        UsageCase{{"render", "fx.so", "-i", "a.png", "-t", "2"}, {"cut a video input", "'a.png' is none"}},
+        UsageCase{{"render", "fx.so", "--star", "2"}, {"did you mean '--start'"}},
+        UsageCase{{"render", "fx.so", "-preset", "fast", "-o", "out/"},
+                  {"-preset sets the video encoder", "'out/' is no video"}},
+        UsageCase{{"render", "fx.so", "-crf", "20"},
+                  {"-crf sets the video encoder", "'ffhost-frames' is no video"}},
         UsageCase{{"render", "fx.so", "--output", "v.mp4", "--background", "none"},
                   {"'v.mp4' keeps no alpha", ".mov (ProRes 4444) or .webm", "--background checker"}}));
 
@@ -202,6 +215,22 @@ TEST(Arguments, OptionsGoAnywhereAndHaveShortForms) {
     const Command validate = MustParse({"validate", "--json", "fx.so"});
     EXPECT_EQ(validate.kind, CommandKind::Validate);
     EXPECT_TRUE(validate.json);
+}
+
+TEST(Arguments, StartAndLengthOfAClipInFfmpegsForms) {
+    const Command c = MustParse({"render", "fx.so", "-ss", "1:05.5", "-t", "2", "-i", "c.mp4", "o.mp4"});
+    EXPECT_EQ(c.render.input.path, "c.mp4");
+    EXPECT_DOUBLE_EQ(c.render.part.start, 65.5);
+    ASSERT_TRUE(c.render.part.length);
+    EXPECT_DOUBLE_EQ(*c.render.part.length, 2.0);
+    const Command longForms =
+        MustParse({"render", "fx.so", "-i", "c.mp4", "--start", "0:01:00", "--length=0.5"});
+    EXPECT_DOUBLE_EQ(longForms.render.part.start, 60.0);
+    EXPECT_DOUBLE_EQ(*longForms.render.part.length, 0.5);
+    EXPECT_TRUE(MustParse({"render", "fx.so", "-i", "c.mp4"}).render.part.Whole());
+    EXPECT_EQ(ClipPartArguments({12.5, 3.0}),
+              (std::vector<std::string>{"-ss", "12.500000", "-t", "3.000000"}));
+    EXPECT_TRUE(ClipPartArguments({}).empty());
 }
 
 struct PathCase {
@@ -316,8 +345,8 @@ TEST(Arguments, VideoEncodingInFfmpegsWordsAndLongForms) {
     EXPECT_EQ(c.render.encoding.pixelFormat, "yuv444p");
     EXPECT_EQ(c.render.encoding.preset, "slow");
     EXPECT_FALSE(c.render.encoding.audio);
-    const Command longForms = MustParse(
-        {"render", "fx.so", "--codec=libvpx-vp9", "--crf", "31", "--pix-fmt", "yuv420p", "--no-audio"});
+    const Command longForms = MustParse({"render", "fx.so", "--codec=libvpx-vp9", "--crf", "31", "--pix-fmt",
+                                         "yuv420p", "--no-audio", "o.webm"});
     EXPECT_EQ(longForms.render.encoding.codec, "libvpx-vp9");
     EXPECT_EQ(longForms.render.encoding.crf, 31.0);
     EXPECT_FALSE(longForms.render.encoding.audio);

@@ -200,7 +200,7 @@ TEST_F(Footage, JpegSequencesFromAnyNumberAndRefusalsAlike) {
     const RunResult folder =
         RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", Str("shots/"), "-y", Str("a/")});
     ASSERT_EQ(folder.exitCode, 0) << folder.output;
-    EXPECT_NE(folder.output.find("-y: replacing 3 files ('" + Str("a/frame_00000.png")), std::string::npos)
+    EXPECT_NE(folder.output.find("-y: 3 files exist ('" + Str("a/frame_00000.png")), std::string::npos)
         << folder.output;
 
     std::filesystem::create_directories(Path("empty"));
@@ -221,7 +221,9 @@ TEST_F(Footage, ADarkClipGetsALumaKeyThatKeysIt) {
     const RunResult run = RunFfhost({"render", PluginPath(), "-i", Str("night.mp4"), "--param",
                                      "Mask Source=Luma Key", "--frames", "1", Str("keyed/")});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::string said = "note: keying by brightness; \"Luma Key\" 0.12 keeps 0% of the first frame";
+    const std::string said =
+        "note: keying by brightness; \"Luma Key\" 0.12 keeps 0% of 5 frames across the clip (median "
+        "brightness 0.04)";
     const std::size_t at = run.output.find(said);
     ASSERT_NE(at, std::string::npos) << run.output;
     const std::string marker = "--param \"Luma Key=";
@@ -230,6 +232,70 @@ TEST_F(Footage, ADarkClipGetsALumaKeyThatKeysIt) {
     const double suggested = std::atof(run.output.c_str() + value + marker.size());
     EXPECT_GT(suggested, 0.0);
     EXPECT_LT(suggested, 0.09);
+}
+
+TEST_F(Footage, AClipFadingInFromBlackIsKeyedByWhatFollows) {
+    // A dim street that fades in from black: its first frame is black throughout.
+    Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=2", "-vf",
+            "lutrgb=r=val/12:g=val/12:b=val/12,fade=in:st=0.6:d=0.2", "-c:v", "libx264", "-pix_fmt",
+            "yuv444p", Str("fade.mp4")});
+    const RunResult run =
+        RunFfhost({"render", PluginPath(), "-i", Str("fade.mp4"), "--param", "Mask Source=Luma Key",
+                   "--frames", "1", "-q", "--size", "64x36", "-o", Str("k.png")});
+    const RunResult loud =
+        RunFfhost({"render", PluginPath(), "-i", Str("fade.mp4"), "--param", "Mask Source=Luma Key",
+                   "--frames", "1", "--size", "64x36", "-y", "-o", Str("k.png")});
+    ASSERT_EQ(loud.exitCode, 0) << loud.output;
+    EXPECT_EQ(run.output, "");
+    const std::size_t at = loud.output.find("of 8 frames across the clip");
+    ASSERT_NE(at, std::string::npos) << loud.output;
+    const std::string marker = "--param \"Luma Key=";
+    const std::size_t value = loud.output.find(marker, at);
+    ASSERT_NE(value, std::string::npos) << loud.output;
+    // Measured on the black first frame alone the key would be 0, keeping everything.
+    const double suggested = std::atof(loud.output.c_str() + value + marker.size());
+    EXPECT_GT(suggested, 0.02) << loud.output;
+    EXPECT_LT(suggested, 0.09) << loud.output;
+}
+
+TEST_F(Footage, StartAndLengthCutTheClipAndItsSound) {
+    const std::string clip = Str("two.mp4");
+    Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=2", "-f", "lavfi", "-i",
+            "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv444p", clip});
+    ASSERT_EQ(RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", clip, "-q", Str("whole/")}).exitCode, 0);
+    const RunResult part =
+        RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", clip, "-ss", "0.4", "-t", "1", Str("part/")});
+    ASSERT_EQ(part.exitCode, 0) << part.output;
+    EXPECT_NE(part.output.find("25 frames from 0.4 s (-t 1 s)"), std::string::npos) << part.output;
+    EXPECT_NE(part.output.find("rendered 25 frames"), std::string::npos) << part.output;
+    // 0.4 s into the clip is its frame 10.
+    EXPECT_EQ(FileBytes(Path("part/frame_00000.png")), FileBytes(Path("whole/frame_00010.png")));
+    EXPECT_EQ(FileBytes(Path("part/frame_00024.png")), FileBytes(Path("whole/frame_00034.png")));
+
+    ASSERT_EQ(
+        RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", clip, "-ss", "1.5", "-q", Str("end.mp4")}).exitCode,
+        0);
+    // The frames at 1.52 to 1.96 s, and the half second of sound from 1.5 s.
+    EXPECT_EQ(Probe(Str("end.mp4"), "v:0", "nb_frames"), "12");
+    EXPECT_NEAR(std::atof(Probe(Str("end.mp4"), "a:0", "duration").c_str()), 0.5, 0.06);
+
+    const RunResult late = RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", clip, "-ss", "3", Str("late/")});
+    EXPECT_EQ(late.exitCode, 1) << late.output;
+    EXPECT_NE(late.output.find("-ss 3 starts at or after the end of '" + clip + "', which lasts 2 s"),
+              std::string::npos)
+        << late.output;
+}
+
+TEST_F(Footage, EveryVideoFormatCarriesItsColourTags) {
+    for (const std::string name : {"alpha.mov", "alpha.webm", "flat.mov", "flat.mkv"}) {
+        const bool alpha = name.rfind("alpha", 0) == 0;
+        const RunResult run = RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--frames", "1", "-s", "32x18",
+                                         "-q", "--background", alpha ? "none" : "checker", Str(name)});
+        ASSERT_EQ(run.exitCode, 0) << name << ": " << run.output;
+        for (const char* entry : {"color_space", "color_primaries", "color_transfer"})
+            EXPECT_EQ(Probe(Str(name), "v:0", entry), "bt709") << name << " " << entry;
+        EXPECT_EQ(Probe(Str(name), "v:0", "color_range"), "tv") << name;
+    }
 }
 
 TEST_F(Footage, DefaultVideoKeepsTheStrands) {

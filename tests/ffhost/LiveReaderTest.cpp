@@ -36,7 +36,9 @@ TEST_F(LiveInput, TheNewestFrameIsHandedOverAndASourceThatStoppedIsReported) {
     }
     EXPECT_EQ(last, 29);
     EXPECT_LT(reads, 30);
-    EXPECT_EQ(error, "the live input stopped sending pictures");
+    // ffmpeg's command follows, for whoever wonders why it stopped.
+    EXPECT_EQ(error.substr(0, error.find('\n')), "the live input stopped sending pictures");
+    EXPECT_NE(error.find("\n  command: "), std::string::npos) << error;
 }
 
 TEST_F(LiveInput, ASilentSourceIsReportedAfterTheWait) {
@@ -46,7 +48,7 @@ TEST_F(LiveInput, ASilentSourceIsReportedAfterTheWait) {
     host::Picture picture = host::Picture::Blank(8, 4);
     ASSERT_TRUE(reader.Read(&picture, 30.0, &error)) << error;
     EXPECT_FALSE(reader.Read(&picture, 0.3, &error));
-    EXPECT_EQ(error, "the live input sent no picture for 0.3 s");
+    EXPECT_EQ(error.substr(0, error.find('\n')), "the live input sent no picture for 0.3 s");
 
     host::Picture wrongSize = host::Picture::Blank(4, 4);
     EXPECT_FALSE(reader.Read(&wrongSize, 1.0, &error));

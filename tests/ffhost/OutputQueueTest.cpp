@@ -22,6 +22,7 @@ public:
     }
     bool Finish(int, std::string*) override { return true; }
     std::string Summary(int) const override { return {}; }
+    std::string AfterFailure() const override { return {}; }
 
     std::vector<int> indices;
     std::vector<std::uint8_t> firstBytes;

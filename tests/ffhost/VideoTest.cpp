@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "FfhostRun.h"
@@ -106,6 +107,30 @@ TEST_F(Video, ShortAndLongClipsAgainstFrames) {
     EXPECT_EQ(longer.output, "");
 }
 
+TEST_F(Video, ADamagedClipsDecoderErrorsAreSummedUpNotPoured) {
+    ASSERT_EQ(RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "--frames", "50", "--size", "64x36", "-q", "-o",
+                         Str("clip.mp4")})
+                  .exitCode,
+              0);
+    std::vector<char> bytes = FileBytes(Path("clip.mp4"));
+    std::fill(bytes.begin() + bytes.size() / 3, bytes.begin() + bytes.size() / 3 + 400, 0x55);
+    std::ofstream(Path("damaged.mp4"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    const RunResult quiet =
+        RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", Str("damaged.mp4"), "-q", "-o", Str("q/")});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "");
+    const RunResult loud =
+        RunFfhost({"render", FFHOST_FIXTURE_EFFECT, "-i", Str("damaged.mp4"), "-o", Str("l/")});
+    EXPECT_EQ(loud.exitCode, 0) << loud.output;
+    const std::size_t note = loud.output.find("note: ffmpeg printed ");
+    ASSERT_NE(note, std::string::npos) << loud.output;
+    EXPECT_NE(loud.output.find("(decoding '" + Str("damaged.mp4") + "')"), std::string::npos) << loud.output;
+    EXPECT_NE(loud.output.find(" lines, the last: ", note), std::string::npos) << loud.output;
+    // One line sums the decoder up: none of its own lines ("[h264 @ 0x...] ...") reaches the terminal.
+    EXPECT_EQ(loud.output.find("\n["), std::string::npos) << loud.output;
+}
+
 TEST_F(Video, CtrlCFinishesAPlayableVideoAndSaysHowManyFrames) {
     std::vector<std::string> argv = {FFHOST_PATH, "render", FFHOST_FIXTURE_EFFECT,
                                      "--frames",  "100000", "--size",
@@ -113,12 +138,19 @@ TEST_F(Video, CtrlCFinishesAPlayableVideoAndSaysHowManyFrames) {
     std::string error;
     auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
     ASSERT_TRUE(child) << error;
-    // Wait until the encoder has written frames (a guard against a stuck run, not a timing check).
-    for (int i = 0; i < 600; ++i) {
+    // Wait until the encoder has written frames, under the hidden name the video has until it is
+    // complete (a guard against a stuck run, not a timing check).
+    const auto writing = [this] {
         std::error_code ignored;
-        if (std::filesystem::file_size(Path("long.mp4"), ignored) > 0 && !ignored) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        for (const auto& entry : std::filesystem::directory_iterator(Path(""), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".ffhost-", 0) == 0 && entry.file_size(ignored) > 0 && !ignored) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 600 && !writing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(std::filesystem::exists(Path("long.mp4")))
+        << "the video took its name before it was complete";
     ASSERT_TRUE(child->Interrupt());
     std::string output;
     char chunk[4096];
@@ -132,6 +164,7 @@ TEST_F(Video, CtrlCFinishesAPlayableVideoAndSaysHowManyFrames) {
     VideoInfo info;
     ASSERT_TRUE(ProbeVideo(Str("long.mp4"), &info, &error)) << error;
     EXPECT_EQ(info.frames, written);
+    EXPECT_FALSE(writing()) << "the temporary file stayed";
 }
 
 // Runs whether or not ffmpeg is installed: with a PATH that holds no ffmpeg, ffhost says so.

@@ -68,7 +68,9 @@ TEST(VideoTools, EncoderGetsRawRgbFlippedAndEvenSidedYuvWhereNeeded) {
     EXPECT_EQ(After(mp4, "-preset"), "veryfast");
     EXPECT_EQ(After(mp4, "-pix_fmt"), "yuv444p");  // thin saturated strands keep their colour
     // RGB to YUV by the BT.709 matrix, and the file tagged so; 4:4:4 takes odd sides.
-    EXPECT_EQ(After(mp4, "-vf"), "vflip,scale=out_color_matrix=bt709:out_range=tv");
+    EXPECT_EQ(After(mp4, "-vf"),
+              "vflip,scale=out_color_matrix=bt709:out_range=tv,"
+              "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709");
     EXPECT_EQ(After(mp4, "-colorspace"), "bt709");
     EXPECT_EQ(After(mp4, "-color_primaries"), "bt709");
     EXPECT_EQ(After(mp4, "-color_trc"), "bt709");
@@ -92,7 +94,8 @@ TEST(VideoTools, EncoderGetsRawRgbFlippedAndEvenSidedYuvWhereNeeded) {
     const VideoJob even{"o.mp4", {65, 37}, 30, false, yuv420, {}};
     EXPECT_EQ(EncodedVideoSize(even).height, 38u);
     EXPECT_EQ(After(VideoEncoderCommand("ffmpeg", even), "-vf"),
-              "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv");
+              "vflip,pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,"
+              "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709");
     EXPECT_EQ(After(VideoEncoderCommand("ffmpeg", {"o.mpg", {64, 36}, 30, false, {}, {}}), "-pix_fmt"),
               "yuv420p");
     EXPECT_EQ(EncodedVideoSize(webm).height, 37u);
@@ -112,12 +115,14 @@ TEST(VideoTools, UsersCodecQualityAndPixelFormatWin) {
     EXPECT_EQ(After(command, "-preset"), "slow");
     // 4:4:4 needs no even sides.
     EXPECT_EQ(EncodedVideoSize(job).width, 65u);
-    EXPECT_EQ(After(command, "-vf"), "vflip,scale=out_color_matrix=bt709:out_range=tv");
+    EXPECT_EQ(After(command, "-vf"),
+              "vflip,scale=out_color_matrix=bt709:out_range=tv,"
+              "setparams=range=tv:color_primaries=bt709:color_trc=bt709:colorspace=bt709");
 }
 
 TEST(VideoTools, SoundIsCopiedWhereTheContainerTakesItAndEncodedElsewhere) {
     const auto withSound =
-        VideoEncoderCommand("ffmpeg", {"o.mp4", {64, 36}, 25, false, {}, {"clip.mov", "aac"}});
+        VideoEncoderCommand("ffmpeg", {"o.mp4", {64, 36}, 25, false, {}, {"clip.mov", "aac", {}}});
     EXPECT_EQ(After(withSound, "-i"), "clip.mov");
     EXPECT_TRUE(Has(withSound, "1:a:0"));
     EXPECT_TRUE(Has(withSound, "-shortest"));
@@ -132,12 +137,13 @@ TEST(VideoTools, SoundIsCopiedWhereTheContainerTakesItAndEncodedElsewhere) {
     };
     for (const auto& c : cases) {
         const auto command =
-            VideoEncoderCommand("ffmpeg", {c.output, {64, 36}, 25, false, {}, {"in.mov", c.codec}});
+            VideoEncoderCommand("ffmpeg", {c.output, {64, 36}, 25, false, {}, {"in.mov", c.codec, {}}});
         EXPECT_EQ(After(command, "-c:a"), c.audioOption) << c.output << " " << c.codec;
     }
     EXPECT_FALSE(ContainerTakesAudio("loop.gif"));
-    EXPECT_FALSE(Has(VideoEncoderCommand("ffmpeg", {"loop.gif", {64, 36}, 25, false, {}, {"in.mov", "aac"}}),
-                     "in.mov"));
+    EXPECT_FALSE(
+        Has(VideoEncoderCommand("ffmpeg", {"loop.gif", {64, 36}, 25, false, {}, {"in.mov", "aac", {}}}),
+            "in.mov"));
     EXPECT_EQ(DescribeAudio("o.webm", "aac"), "sound encoded as opus (the clip's aac does not go in .webm)");
 }
 

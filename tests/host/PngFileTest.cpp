@@ -191,7 +191,7 @@ TEST_F(PngFileTest, UnreadableAndUnwritableFilesAreNamed) {
         {load(missing), {"cannot read picture", missing}},
         {load(text), {"cannot read picture", text}},
         {load(""), {"empty path"}},
-        {save(noFolder, kept), {"cannot write PNG", noFolder, "No such file or directory"}},
+        {save(noFolder, kept), {"cannot write '", noFolder, "No such file or directory"}},
         {save("", kept), {"empty path"}},
         {save(PathOf("bad.png"), badBytes), {"holds 3 bytes instead of 16"}},
         {save(PathOf("empty.png"), host::Picture{}), {"picture is empty"}},
