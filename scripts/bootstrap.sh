@@ -13,7 +13,7 @@ packages=(
   libglew-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libgl-dev
   libgtest-dev libstb-dev libdeflate-dev glslang-tools clang-format
   clang-14 libclang-rt-14-dev ccache
-  libglfw3-dev libimgui-dev xvfb xauth
+  libglfw3-dev libimgui-dev xvfb xauth xdotool
 )
 windows=0
 for arg in "$@"; do

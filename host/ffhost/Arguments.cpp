@@ -303,6 +303,7 @@ OptionTable PlayOptionTable(Command* command) {
         return false;
     };
     table.flags["--fast"] = [&p] { p.fast = true; };
+    table.flags["--every-frame"] = [&p] { p.everyFrame = true; };
     return table;
 }
 

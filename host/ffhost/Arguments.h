@@ -94,6 +94,9 @@ struct BenchOptions {
 struct PlayOptions {
     std::string script;  // a file of timed actions, empty for none
     bool fast = false;   // draw as fast as the machine allows instead of at --fps
+    // Show every frame of the input even when the plug-in is slower than --fps, instead of
+    // dropping frames to keep the input's time.
+    bool everyFrame = false;
 };
 
 struct Command {

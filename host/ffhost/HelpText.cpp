@@ -197,6 +197,9 @@ options, as for render: --input (a clip or sequence loops; camera shows live), -
 layers the effect over the input), --realtime, --quiet/-q; and:
   --fast               draw as fast as the machine allows instead of at --fps (host time still
                        advances 1 / fps a frame)
+  --every-frame        show every frame when the plug-in is slower than --fps, in slow motion,
+                       instead of dropping frames to keep the input's time (a recording always
+                       keeps every frame)
   --script FILE        timed actions, one a line: "TICK ACTION [ARGUMENT]", TICK counting the
                        window's frames from 0; # starts a comment. Actions:
                          param NAME=VALUE   as --param, shown from the next frame
@@ -211,7 +214,7 @@ layers the effect over the input), --realtime, --quiet/-q; and:
 
 keys:
   space pause    left/right step a frame back/on    R restart time at frame 0
-  S save the frame as ffhost-play-FRAME.png          V start/stop recording ffhost-play-N.mp4
+  S save the frame as ffhost-play-FRAME.png   V start/stop recording ffhost-play.mp4 (-2, -3, ...)
   F fullscreen   T section times of the frame (slows it down)    Q or Escape quit
 )";
 

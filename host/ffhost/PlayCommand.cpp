@@ -31,6 +31,8 @@ namespace {
 constexpr double kSettleSeconds = 0.3;
 // How often the title's frame rate is worked out.
 constexpr double kRateWindowSeconds = 0.5;
+// How long the window says that frames are being dropped after the last drop.
+constexpr double kDropNoticeSeconds = 1.0;
 
 struct Failure {
     int code = kExitFailure;
@@ -76,6 +78,9 @@ private:
     // `error` too, so the window can show them.
     bool StartBuild(LiveBuild* build, std::string* error);
     void Reload();
+    // Every parameter a script sets names one of the plug-in's, with a value it takes: a mistake
+    // on any line is a usage error before the window opens.
+    std::optional<Failure> CheckScriptParameters() const;
     void CarryParameters(const host::PluginInstance& from, host::PluginInstance& to);
     // Opens the inputs again, as at frame `origin`; a mixer's second too.
     bool RestartInput(int origin, std::string* error);
@@ -93,6 +98,14 @@ private:
     // The plug-in's context, for GL calls of ffhost's own; the window draws in its own.
     bool MakeHeadlessCurrent();
     void UpdateTitle(double now);
+    // Frames are dropped to keep the input's time only while it plays on: not paused, not held
+    // by a script, not recording (a recording keeps every frame), and not with --every-frame.
+    bool MayDropFrames() const;
+    // When the frame after this one is due. A frame whose time has passed by a whole period is
+    // skipped when frames may be dropped; otherwise a late frame pushes the later ones back.
+    double NextDue(double due, double now, double period);
+    // ", N frames dropped to keep the input's time", or nothing when none was.
+    std::string DroppedText() const;
 
     const RenderOptions& options_;
     const PlayOptions& play_;
@@ -128,6 +141,8 @@ private:
     std::string recordingPath_;
     int recorded_ = 0;
     int framesShown_ = 0;
+    int dropped_ = 0;
+    double lastDropAt_ = -1.0e9;
     double windowSeconds_ = 0.0;  // showing frames: the panel, the picture's upload, the swap
     int rateFrames_ = 0;
     double rateSince_ = 0.0;
@@ -197,6 +212,7 @@ std::optional<Failure> Player::Prepare() {
     bool usage = false;
     if (!ApplyParameters(*build_.instance, options_.params, &usage, &error))
         return Failure{usage ? kExitUsage : kExitFailure, error};
+    if (auto failure = CheckScriptParameters()) return failure;
     window_ = PlayWindow::Open("ffhost play", size_, options_.background, context_.get(), &error);
     if (!window_) return Failure{kExitFailure, error};
     step_.emplace(size_);
@@ -204,6 +220,17 @@ std::optional<Failure> Player::Prepare() {
         std::fprintf(err_, "ffhost: playing %s at %ux%u, %s fps; input: %s\n",
                      build_.plugin->Info().name.c_str(), size_.width, size_.height,
                      FormatNumber(fps_).c_str(), DescribeInput(options_.input, *input_).c_str());
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Player::CheckScriptParameters() const {
+    for (const ScriptAction& action : script_) {
+        if (action.kind != ScriptAction::Kind::Param) continue;
+        ParameterSetting setting;
+        std::string error;
+        if (!ResolveParameter(build_.instance->Parameters(), action.text, &setting, &error))
+            return Failure{kExitUsage, "script line " + std::to_string(action.line) + ": " + error};
     }
     return std::nullopt;
 }
@@ -412,6 +439,11 @@ void Player::DrawOverlay() {
     if (ImGui::Begin("overlay", nullptr, flags)) {
         ImGui::Text("%.1f fps  frame %d  %.2f s%s", rate_, drawn_, drawn_ / fps_, paused_ ? "  paused" : "");
         if (recording_) ImGui::TextColored(ImVec4(1, 0.3f, 0.3f, 1), "recording %s", recordingPath_.c_str());
+        if (SteadySeconds() - lastDropAt_ < kDropNoticeSeconds)
+            ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "slower than %s fps: dropping frames (%d so far)",
+                               FormatNumber(fps_).c_str(), dropped_);
+        else if (recording_ && rate_ > 0.0 && rate_ < fps_ * 0.95)
+            ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "recording every frame, slower than the input");
         if (sectionsOn_) {
             for (const SectionTime& section : sections_.Sections())
                 ImGui::Text("%-8s %6.2f ms", section.label.c_str(), section.wallMs);
@@ -444,6 +476,26 @@ void Player::DrawPanel() {
     ImGui::End();
 }
 
+bool Player::MayDropFrames() const { return !play_.everyFrame && !paused_ && !recording_ && !waitingSince_; }
+
+double Player::NextDue(double due, double now, double period) {
+    const double late = now - due;
+    if (late >= period && MayDropFrames()) {
+        const int skipped = static_cast<int>(std::min(late / period, double(kMaxFrames)));
+        next_ += skipped;
+        dropped_ += skipped;
+        lastDropAt_ = now;
+        due += skipped * period;
+    }
+    // A frame still late is not made up by rushing the next.
+    return std::max(due + period, now);
+}
+
+std::string Player::DroppedText() const {
+    if (dropped_ == 0) return {};
+    return ", " + std::to_string(dropped_) + " frames dropped to keep the input's time";
+}
+
 void Player::UpdateTitle(double now) {
     ++rateFrames_;
     if (now - rateSince_ < kRateWindowSeconds) return;
@@ -464,13 +516,15 @@ std::optional<Failure> Player::Run() {
     rateSince_ = start;
     host::Picture screenshot;
     while (!quit_ && !window_->CloseRequested()) {
+        // Every frame, however late it is: keys and clicks never wait for the clock.
+        window_->PollEvents(0.0);
         double now = SteadySeconds();
         while (!play_.fast && now < due) {
             window_->PollEvents(due - now);
             now = SteadySeconds();
         }
-        if (play_.fast) window_->PollEvents(0.0);
-        due = std::max(due + period, now);  // a late frame is not made up by rushing the next
+        if (window_->CloseRequested()) break;
+        if (!play_.fast) due = NextDue(due, now, period);
         if (watcher_.Changed(now)) Reload();
         DrawFrame();
         const double shown = SteadySeconds();
@@ -492,8 +546,8 @@ std::optional<Failure> Player::Run() {
     }
     const double seconds = SteadySeconds() - start;
     if (!options_.quiet) {
-        std::fprintf(out_, "ffhost: played %d frames in %.1f s (%.1f frames/s)\n", framesShown_, seconds,
-                     seconds > 0.0 ? framesShown_ / seconds : 0.0);
+        std::fprintf(out_, "ffhost: played %d frames in %.1f s (%.1f frames/s)%s\n", framesShown_, seconds,
+                     seconds > 0.0 ? framesShown_ / seconds : 0.0, DroppedText().c_str());
         const StageSeconds& stages = step_->Stages();
         std::fprintf(out_, "  stages: input %.1f s, plug-in %.1f s, read-back %.1f s, window %.1f s\n",
                      stages.input, stages.plugin, stages.readBack, windowSeconds_);

@@ -47,8 +47,17 @@ bool EndsWithPng(const std::string& path) {
     return path.size() > 4 && Lower(path.substr(path.size() - 4)) == ".png";
 }
 
-bool ParseArgument(ScriptAction* action, const std::string& verb, const std::string& argument,
+// An argument in double or single quotes, as a shell would take it on the command line:
+// 'param "Mask Source=Luma Key"' sets what --param "Mask Source=Luma Key" sets.
+std::string Unquote(const std::string& text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+bool ParseArgument(ScriptAction* action, const std::string& verb, const std::string& quoted,
                    std::string* problem) {
+    const std::string argument = Unquote(quoted);
     using Kind = ScriptAction::Kind;
     if (verb == "param") {
         action->kind = Kind::Param;

@@ -17,7 +17,7 @@ TEST(PlayScript, ReadsActionsInTickOrderKeepingTheOrderWithinATick) {
                         "5 quit\n"
                         "\n"
                         "  2   param \"Line Width=0.7\"   # set it\n"
-                        "2 save out/a b.png\n"
+                        "2 save 'out/a b.png'\n"
                         "0 key SPACE\n"
                         "3 wait-reload 2.5\n"
                         "4 wait-reload\n"
@@ -29,7 +29,7 @@ TEST(PlayScript, ReadsActionsInTickOrderKeepingTheOrderWithinATick) {
     EXPECT_EQ(actions[0].key, PlayKey::Pause);
     EXPECT_EQ(actions[0].line, 6);
     EXPECT_EQ(actions[1].kind, Kind::Param);
-    EXPECT_EQ(actions[1].text, "\"Line Width=0.7\"");
+    EXPECT_EQ(actions[1].text, "Line Width=0.7");  // quotes taken as a shell takes them
     EXPECT_EQ(actions[2].kind, Kind::Save);
     EXPECT_EQ(actions[2].text, "out/a b.png");
     EXPECT_EQ(actions[3].seconds, 2.5);
@@ -82,13 +82,14 @@ TEST(PlayArguments, TakeRendersInputOptionsButNoOutputs) {
     Command command;
     std::string error;
     ASSERT_TRUE(ParseArguments({"play", "fx.so", "--size", "320x180", "--param", "Gain=1", "--fast",
-                                "--script", "s.txt", "--background", "#102030"},
+                                "--script", "s.txt", "--background", "#102030", "--every-frame"},
                                &command, &error))
         << error;
     EXPECT_EQ(command.kind, CommandKind::Play);
     EXPECT_EQ(command.render.size->width, 320u);
     EXPECT_EQ(command.render.params, std::vector<std::string>{"Gain=1"});
     EXPECT_TRUE(command.play.fast);
+    EXPECT_TRUE(command.play.everyFrame);
     EXPECT_EQ(command.play.script, "s.txt");
     EXPECT_FALSE(command.render.output);
     for (const char* option : {"-o", "--contact-sheet", "--frames", "-y"}) {

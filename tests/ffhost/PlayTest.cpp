@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "Backdrop.h"
@@ -11,6 +12,7 @@
 #include "PlayWindow.h"
 #include "PngFile.h"
 #include "PrivateDisplay.h"
+#include "System.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +258,61 @@ TEST_F(Play, ARebuiltPluginIsPickedUpKeepingItsParametersAndABrokenOneIsNot) {
     EXPECT_NE(run.output.find("fixture compile failure"), std::string::npos) << run.output;
 }
 
+// Runs `argv` to its end; its exit code, or -1 when it cannot start.
+int RunTool(const std::vector<std::string>& argv) {
+    std::string error;
+    auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
+    if (!child) return -1;
+    char chunk[512];
+    while (child->Read(chunk, sizeof chunk) > 0) {
+    }
+    return child->Finish();
+}
+
+// An input at 1000 frames a second outruns any plug-in, so every frame of the window comes late.
+// The quit key still reaches it, through the X server as a person's would, and the frames the
+// window could not draw in time are dropped to keep the input's time, and said.
+TEST_F(Play, APlugInSlowerThanTheInputStillAnswersItsKeysAndDropsFrames) {
+    std::string error;
+    auto player = ChildProcess::Start(
+        {FFHOST_PATH, "play", FFHOST_FIXTURE_EFFECT, "--input", StillInput(320, 180), "--fps", "1000"},
+        ChildProcess::Direction::FromChildWithErrors, &error);
+    ASSERT_TRUE(player) << error;
+    const std::vector<std::string> findWindow = {"xdotool", "search", "--sync", "--name", "ffhost play"};
+    const int found = RunTool(findWindow);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // frames come late meanwhile
+    // Without a window manager the keyboard goes to the window under the pointer.
+    std::vector<std::string> pressQuit = findWindow;
+    pressQuit.insert(pressQuit.end(), {"mousemove", "--window", "%1", "20", "20", "key", "q"});
+    const int sent = found == 0 ? RunTool(pressQuit) : found;
+    if (sent != 0) player->Stop();
+    ASSERT_EQ(sent, 0) << "xdotool could not reach the window";
+    std::string output;
+    auto reading = std::async(std::launch::async, [&] {
+        char chunk[4096];
+        for (std::size_t got; (got = player->Read(chunk, sizeof chunk)) > 0;) output.append(chunk, got);
+    });
+    const bool ended = reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) player->Kill();
+    reading.wait();
+    // A build that polls only while waiting for a frame to be due never answers it.
+    ASSERT_TRUE(ended) << "play never answered its quit key";
+    EXPECT_EQ(player->Finish(), 0) << output;
+    EXPECT_NE(output.find("frames dropped to keep the input's time"), std::string::npos) << output;
+}
+
+// A script is checked whole before the first frame: a parameter that is not the plug-in's on its
+// last line stops play before the first line's save has run.
+TEST_F(Play, AScriptsLastLineIsCheckedBeforeItsFirstRuns) {
+    std::string script = "0 save " + Str("first.png") + "\n";
+    for (int tick = 1; tick < 31; ++tick) script += std::to_string(tick) + " param Gain=0.5\n";
+    script += "31 param \"Gain=abc\"\n32 quit\n";
+    const RunResult run = RunFfhost({"play", FFHOST_FIXTURE_EFFECT, "--fast", "--script", Script(script)});
+    EXPECT_EQ(run.exitCode, kExitUsage) << run.output;
+    EXPECT_NE(run.output.find("script line 32: "), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(Path("first.png")));
+}
+
 TEST_F(Play, MistakesAreReportedBeforeOrWithoutAWindow) {
     struct Case {
         std::vector<std::string> args;
@@ -265,7 +322,7 @@ TEST_F(Play, MistakesAreReportedBeforeOrWithoutAWindow) {
     };
     const std::vector<Case> cases = {
         {{}, "0 jump\n", kExitUsage, "script line 1 ('0 jump'): unknown action 'jump'"},
-        {{}, "0 param Nope=1\n", kExitUsage, "Nope"},
+        {{}, "0 param Nope=1\n", kExitUsage, "script line 1: "},
         {{"--output", "x/"}, "", kExitUsage, "unknown option '--output' for play"},
         {{"--input", Str("missing.png")}, "", kExitFailure, "missing.png"},
         {{"--input", "/dev/video99"}, "", kExitFailure, "no camera at /dev/video99: is one plugged in?"},
