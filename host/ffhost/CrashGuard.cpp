@@ -1,5 +1,6 @@
 #include "CrashGuard.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,19 @@
 #include "FFGLValues.h"
 
 namespace ffhost {
+namespace {
+
+// Written before the call it describes and read only by the crash handler or the watchdog.
+char gDetail[256];
+std::atomic<bool> gHasDetail{false};
+
+}  // namespace
+
+void SetCrashDetail(const std::string& detail) {
+    gHasDetail.store(false);
+    AppendText(gDetail, sizeof gDetail, 0, detail.c_str());
+    gHasDetail.store(!detail.empty());
+}
 
 std::size_t AppendText(char* buffer, std::size_t capacity, std::size_t length, const char* text) {
     while (text && *text && length + 1 < capacity) buffer[length++] = *text++;
@@ -38,8 +52,15 @@ void ReportAndExit(ReportStream stream, const char* prefix, const char* what, in
     char line[512];
     std::size_t length = AppendText(line, sizeof line, 0, prefix);
     length = AppendText(line, sizeof line, length, what);
-    length = AppendText(line, sizeof line, length, " during ");
-    length += DescribeCallInFlight(line + length, sizeof line - length);
+    // Between plug-in calls the detail alone says what was going on.
+    if (host::CurrentCall().active || !gHasDetail.load()) {
+        length = AppendText(line, sizeof line, length, " during ");
+        length += DescribeCallInFlight(line + length, sizeof line - length);
+    }
+    if (gHasDetail.load()) {
+        length = AppendText(line, sizeof line, length, ", ");
+        length = AppendText(line, sizeof line, length, gDetail);
+    }
     length = AppendText(line, sizeof line, length, "\n");
     WriteRaw(stream, line, length);
     std::_Exit(exitCode);
