@@ -149,27 +149,27 @@ const char* const kValidate = R"(ffhost validate PLUGIN [--json] [--strict] [--o
                 [--repeat N] [--seed N] [--frame-budget MS] [--junit FILE] [--timeout SECONDS]
                 [--host-time ms|seconds]
 
-Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect. The checks, by
-name: identity (the library loads; codes 0, 13, 34), instantiate (codes 18 and 19; the plug-in's
-compile log), parameters (types, defaults, ranges, options, code 51 display names), display-text
-(code 7 inside 16 bytes), values (in-range values, ends, middle and seeded random ones, read back
-as set; NaN, infinite and out-of-range values refused or clamped, a warning when not), events
-(code 46; options kept among their elements), glew (GL functions loaded by the plug-in itself),
-lifecycle (GL state as the host set it), gl-errors, two-instances, missing-input, output (valid
-premultiplied colour), coverage (every pixel of the viewport drawn), padded-input (hardware size
-larger than the picture), sizes (1x1, odd, large), frame-time (each frame within the budget),
-gl-objects (instantiate and de-instantiate cycles), resize-leaks, frame-growth (objects made per
-resize or per frame of a live instance), threads (instantiate on one thread, draw on another),
-two-contexts, bad-calls (unknown codes, calls without an instance), null-inputs (a warning at
-most).
+Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect. The
+checks, by name: identity (the library loads; codes 0, 13, 34), instantiate (codes 18 and 19;
+the plug-in's compile log), parameters (types, defaults, ranges, options), display-names (code
+51), display-text (code 7 inside 16 bytes), values (in-range values, ends, middle and seeded
+random ones, read back as set; NaN, infinite and out-of-range values refused or clamped, a
+warning when not), events (code 46; options kept among their elements), glew (GL functions
+loaded by the plug-in itself), lifecycle (GL state as the host set it), gl-errors,
+two-instances, missing-input, output (valid premultiplied colour), coverage (every pixel of the
+viewport drawn), padded-input (hardware size larger than the picture), sizes (1x1, odd, large),
+frame-time (each frame within the budget), gl-objects (instantiate and de-instantiate cycles),
+resize-leaks, frame-growth (objects made per resize or per frame of a live instance), threads
+(instantiate on one thread, draw on another), two-contexts, bad-calls (unknown codes, calls
+without an instance), null-inputs (a warning at most).
 
 Each check runs in a process of its own: a crash, an abort or a hang is that check's FAIL (WARN
 for the null inputs), naming the FFGL call, the frame and the parameter and value being set, and
 the other checks still run. A library that cannot be loaded, or an instance that cannot be made,
 is one FAIL; the checks that needed it are listed as not run.
 
-  --json               the report as one JSON object, always whole, with ffhost's version, the GL
-                       renderer and each check's time
+  --json               the report as one JSON object, always whole, with ffhost's version,
+                       the GL renderer and each check's time
   --strict             a warning fails the run too
   --only NAMES         run only these checks (names separated by commas)
   --skip NAMES         run all but these
@@ -182,8 +182,8 @@ is one FAIL; the checks that needed it are listed as not run.
   --host-time ms|seconds  the unit of the host time sent with code 20 (default ms, as VJ hosts
                        send it; seconds, as the FFGL interface says)
 
-exit codes: 0 no check failed (warnings allowed unless --strict), 1 a check failed or the plug-in
-could not be loaded, 2 the command line needs fixing.
+exit codes: 0 no check failed (warnings allowed unless --strict), 1 a check failed or the
+plug-in could not be loaded, 2 the command line needs fixing.
 )";
 
 const char* const kPlay = R"(ffhost play PLUGIN [options]

@@ -210,19 +210,27 @@ void CheckIdentity(const ValidationTarget& target, CheckResult* result) {
 void CheckParameters(const ValidationTarget& target, CheckResult* result) {
     const auto& parameters = target.plugin->Parameters();
     for (const host::ParameterDescription& parameter : parameters) CheckParameterMetadata(parameter, result);
-    std::string error;
-    // Without an instance the instantiate check says why; the metadata is still worth judging.
-    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
-    for (std::size_t i = 0; instance && i < parameters.size(); ++i) {
-        const std::string overrun = DisplayNameOverrun(*instance, parameters[i].index);
-        if (!overrun.empty()) result->Note(Verdict::Fail, Named(parameters[i]) + ": " + overrun);
-    }
-    if (instance) instance->Release(&error);
     if (result->evidence.empty()) {
         result->Note(Verdict::Pass, Counted(parameters.size(), "parameter") +
-                                        ": known types, defaults inside their ranges, named option elements" +
-                                        (instance ? ", display names within maxToWrite"
-                                                  : "; display names (code 51) not checked: no instance"));
+                                        ": known types, defaults inside their ranges, named option elements");
+    }
+}
+
+void CheckDisplayNames(const ValidationTarget& target, CheckResult* result) {
+    std::string error;
+    auto instance = NewCheckedInstance(target, kSide, kSide, &error);
+    if (!instance) {
+        result->Note(Verdict::Fail, error);
+        return;
+    }
+    for (const host::ParameterDescription& parameter : instance->Parameters()) {
+        const std::string overrun = DisplayNameOverrun(*instance, parameter.index);
+        if (!overrun.empty()) result->Note(Verdict::Fail, Named(parameter) + ": " + overrun);
+    }
+    instance->Release(&error);
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, Counted(instance->Parameters().size(), "parameter") +
+                                        ": display names within maxToWrite");
     }
 }
 

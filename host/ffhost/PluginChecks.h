@@ -13,6 +13,7 @@ namespace ffhost {
 
 void CheckIdentity(const ValidationTarget& target, CheckResult* result);
 void CheckParameters(const ValidationTarget& target, CheckResult* result);
+void CheckDisplayNames(const ValidationTarget& target, CheckResult* result);
 void CheckDisplayText(const ValidationTarget& target, CheckResult* result);
 void CheckValues(const ValidationTarget& target, CheckResult* result);
 void CheckEvents(const ValidationTarget& target, CheckResult* result);

@@ -75,7 +75,7 @@ const char* VerdictName(Verdict verdict) {
 std::string CheckText(const CheckResult& check) {
     std::string text = std::string(VerdictName(check.verdict)) + "  " + check.title + "\n";
     for (const std::string& line : check.evidence) text += "      " + line + "\n";
-    if (!check.log.empty()) text += "      the plug-in printed:\n";
+    if (!check.log.empty()) text += "      printed while the check ran (the plug-in's messages):\n";
     for (const std::string& line : check.log) text += "        | " + line + "\n";
     return text;
 }

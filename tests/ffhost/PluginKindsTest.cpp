@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PluginKinds,
     testing::Values(
         KindCase{"source", "inputs: none (code 10: minimum 0, maximum 0)", 0,
-                 "23 passed, 0 warnings, 0 failed", "display names within maxToWrite", "parameters"},
-        KindCase{"mixer", "inputs: 2 (code 10: minimum 2, maximum 2)", 0, "23 passed, 0 warnings, 0 failed",
+                 "24 passed, 0 warnings, 0 failed", "display names within maxToWrite", "display-names"},
+        KindCase{"mixer", "inputs: 2 (code 10: minimum 2, maximum 2)", 0, "24 passed, 0 warnings, 0 failed",
                  "state as the host left it after each GL call", "lifecycle"},
         KindCase{
             "events", "2   Shuffle       Shuffle Now   event", 1, "FAIL  event parameters pressed",
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // warning, and the advice names what glewInit returns on an EGL context.
         KindCase{"no_glew", "type effect", 0, "WARN  GL functions loaded by the plug-in itself",
                  "crashed (SIGSEGV, an invalid memory access) during code 18 (instantiate GL)", "glew"},
-        KindCase{"millisecond_clock", "type effect", 0, "23 passed, 0 warnings, 0 failed",
+        KindCase{"millisecond_clock", "type effect", 0, "24 passed, 0 warnings, 0 failed",
                  "no GL objects alive", "gl-objects"}),
     [](const testing::TestParamInfo<KindCase>& info) { return info.param.kind; });
 

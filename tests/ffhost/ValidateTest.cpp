@@ -39,7 +39,7 @@ TEST(Validate, OurPluginRunsClean) {
     const RunResult run = RunFfhost({"validate", PluginPath()}, false);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Orv Fumaroleon (ID ZQ2K)"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("23 passed, 0 warnings, 0 failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("24 passed, 0 warnings, 0 failed"), std::string::npos) << run.output;
 }
 
 TEST(Validate, WellBehavedFixturePassesAndJsonParsesAsOneObject) {
@@ -53,7 +53,7 @@ TEST(Validate, WellBehavedFixturePassesAndJsonParsesAsOneObject) {
     // What CI wants to know besides the verdicts: which ffhost, which driver, how long each took.
     EXPECT_TRUE(Holds(run.output, "\"ffhost\": \"")) << run.output;
     EXPECT_TRUE(Holds(run.output, "\"renderer\": \"llvmpipe")) << run.output;
-    EXPECT_EQ(Occurrences(run.output, "\"seconds\": "), 23u) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "\"seconds\": "), 24u) << run.output;
     ExpectWholeJson(run, 0);
 }
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"leak_program", "lifecycle", "instantiate, frames, resize", "current program: expected 0"},
         FaultCase{"bad_default", "parameters", "parameter metadata",
                   "'Gain': default 5 is outside its range 0 .. 2"},
-        FaultCase{"display_name_overrun", "parameters", "parameter metadata",
+        FaultCase{"display_name_overrun", "display-names", "display names (code 51)",
                   "code 51 with maxToWrite 0 wrote byte 0"},
         FaultCase{"display_text_overrun", "display-text", "code 7 display text",
                   "no terminating zero within 16 bytes"},
@@ -185,16 +185,18 @@ TEST_P(ValidateBlocked, InstantiateFailsOnceAndTheRestIsNotRun) {
     EXPECT_NE(CheckLine(run.output, "FAIL  an instance is made and released"), "") << run.output;
     EXPECT_TRUE(Holds(run.output, GetParam().evidence)) << run.output;
     EXPECT_EQ(Occurrences(run.output, "FAIL  "), 1u) << run.output;
-    EXPECT_TRUE(Holds(run.output, "not run because instantiate failed: display-text, values, events, glew, "))
+    EXPECT_TRUE(
+        Holds(run.output,
+              "not run because instantiate failed: display-names, display-text, values, events, glew, "))
         << run.output;
-    EXPECT_TRUE(Holds(run.output, "3 passed, 0 warnings, 1 failed, 19 not run\n")) << run.output;
+    EXPECT_TRUE(Holds(run.output, "3 passed, 0 warnings, 1 failed, 20 not run\n")) << run.output;
 
     const RunResult json = RunFfhost({"validate", "--json", GetParam().plugin}, false);
     EXPECT_EQ(json.exitCode, 1) << json.output;
     const std::string& evidence = GetParam().evidence;
     EXPECT_TRUE(Holds(json.output, evidence.rfind("| ", 0) == 0 ? evidence.substr(2) : evidence))
         << json.output;
-    EXPECT_EQ(Occurrences(json.output, "\"not_run_because\": \"instantiate\""), 19u) << json.output;
+    EXPECT_EQ(Occurrences(json.output, "\"not_run_because\": \"instantiate\""), 20u) << json.output;
     ExpectWholeJson(json, 1);
 }
 
@@ -227,10 +229,10 @@ TEST_F(ValidateLibraries, ThatCannotBeLoadedGiveACompleteReport) {
         EXPECT_TRUE(Holds(run.output, words)) << run.output;
         EXPECT_TRUE(Holds(run.output, "not run because identity failed: instantiate, parameters, "))
             << run.output;
-        EXPECT_TRUE(Holds(run.output, "0 passed, 0 warnings, 1 failed, 22 not run\n")) << run.output;
+        EXPECT_TRUE(Holds(run.output, "0 passed, 0 warnings, 1 failed, 23 not run\n")) << run.output;
         const RunResult json = RunFfhost({"validate", "--json", library}, false);
         EXPECT_EQ(json.exitCode, 1) << json.output;
-        EXPECT_TRUE(Holds(json.output, "\"not_run\": 22")) << json.output;
+        EXPECT_TRUE(Holds(json.output, "\"not_run\": 23")) << json.output;
         ExpectWholeJson(json, 1);
     }
 }
