@@ -129,11 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"thread_bound", "threads", "instantiated on one thread, drawn on another",
                   "instantiated on one thread, drawn on another: code 17 (process OpenGL) failed"},
         FaultCase{"shared_program", "two-contexts", "instances in two GL contexts",
-                  "the instance in a second context drew nothing where the first context's instances agree"},
-        // A crash names the call, and the parameter and value being set.
-        FaultCase{"aborts_on_value", "values", "in-range values",
-                  "aborted (SIGABRT) during code 8 (set parameter), parameter 1 'Leak' set to +inf"}),
+                  "the instance in a second context drew nothing where the first context's instances agree"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.fault; });
+
+// A crash names the call and the parameter and value being set, and the values check goes on with
+// the parameters after that one in a new process.
+TEST(Validate, CrashOnOneParameterIsNamedAndTheOthersAreStillChecked) {
+    const RunResult run = RunFfhost({"validate", FaultFixture("aborts_on_value"), "--only", "values"}, false);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(
+        Holds(run.output, "aborted (SIGABRT) during code 8 (set parameter), parameter 0 'Gain' set to +inf"))
+        << run.output;
+    EXPECT_TRUE(Holds(run.output, "after setting a value far above the range (accepted): Leak holds 33"))
+        << run.output;
+}
 
 // FFGL asks no plug-in to clamp: keeping what it is sent is worth a warning, no more, and one
 // line per kind of value for all the parameters that keep it; --strict makes it fail the run.
