@@ -35,11 +35,13 @@ bool DrewAnything(const std::vector<float>& rgba) {
     return false;
 }
 
-// Draws `count` frames from `first` and reads the last back; notes a failure naming `who`.
-bool DrawAndRead(const ValidationTarget& target, host::PluginInstance& instance, int first, int count,
-                 const std::string& who, std::vector<float>* rgba, CheckResult* result) {
+// Draws frame `frame`, and reads it back after the last; notes a failure naming `who`.
+bool DrawFrame(const ValidationTarget& target, host::PluginInstance& instance, int frame,
+               const std::string& who, std::vector<float>* rgba, CheckResult* result) {
     std::string error;
-    if (ProcessDemoFrames(target, instance, first, count, &error) && instance.ReadOutputFloats(rgba, &error))
+    const bool last = frame == kFrames - 1;
+    if (ProcessDemoFrames(target, instance, frame, 1, &error) &&
+        (!last || instance.ReadOutputFloats(rgba, &error)))
         return true;
     result->Note(Verdict::Fail, who + ": " + error);
     return false;
@@ -93,11 +95,13 @@ void CheckTwoContexts(const ValidationTarget& target, CheckResult* result) {
         result->Note(Verdict::Fail, std::string(twin ? "the instance in the second context: " : "") + error);
     }
     std::vector<float> a, b, c;
-    // Interleaved, as a host with two outputs draws them.
-    const bool drawn =
-        other && DrawAndRead(target, *first, 0, kFrames, "the first context", &a, result) &&
-        DrawAndRead(target, *other, 0, kFrames, "the second context", &c, result) &&
-        DrawAndRead(target, *twin, 0, kFrames, "the first context's second instance", &b, result);
+    // Frame by frame in turn, as a host with two outputs draws them.
+    bool drawn = other != nullptr;
+    for (int frame = 0; drawn && frame < kFrames; ++frame) {
+        drawn = DrawFrame(target, *first, frame, "the first context", &a, result) &&
+                DrawFrame(target, *other, frame, "the second context", &c, result) &&
+                DrawFrame(target, *twin, frame, "the first context's second instance", &b, result);
+    }
     for (auto* instance : {&first, &twin, &other}) {
         if (*instance && !(*instance)->Release(&error)) result->Note(Verdict::Fail, error);
     }

@@ -347,8 +347,27 @@ private:
             return;
         }
         const auto start = std::chrono::steady_clock::now();
+        ChildReport child = RunGoingOnPastCrashes(entry, round);
+        CheckResult& result = child.result;
+        result.id = entry.id;
+        result.title = entry.title;
+        result.round = round;
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (std::string& line : child.log) {
+            if (logged_.insert(line).second) result.log.push_back(std::move(line));
+        }
+        Learn(entry, child);
+        if (!command_.json) {
+            if (report_.checks.empty()) PrintHeader();
+            std::fputs(CheckText(result).c_str(), out_);
+            std::fflush(out_);
+        }
+        report_.checks.push_back(std::move(result));
+    }
+
+    // After a crash on one parameter, the parameters after it are still checked.
+    ChildReport RunGoingOnPastCrashes(const CheckEntry& entry, int round) const {
         ChildReport child = RunCheckChild(entry, command_, round, 0);
-        // After a crash on one parameter, the parameters after it are still checked.
         while (entry.id == std::string(kValuesId) && !child.done && child.lastParameter >= 0) {
             ChildReport rest = RunCheckChild(entry, command_, round, child.lastParameter + 1);
             // A rest that found nothing adds no line: its summary would count only the rest.
@@ -359,14 +378,11 @@ private:
             child.done = rest.done;
             child.lastParameter = rest.lastParameter;
         }
-        CheckResult& result = child.result;
-        result.id = entry.id;
-        result.title = entry.title;
-        result.round = round;
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (std::string& line : child.log) {
-            if (logged_.insert(line).second) result.log.push_back(std::move(line));
-        }
+        return child;
+    }
+
+    // What one child tells about the plug-in and the context, and what its failure rules out.
+    void Learn(const CheckEntry& entry, const ChildReport& child) {
         if (report_.pluginName.empty()) {
             report_.pluginName = child.pluginName;
             report_.pluginId = child.pluginId;
@@ -374,15 +390,9 @@ private:
         if (report_.renderer.empty()) report_.renderer = child.renderer;
         if (!child.loaded) {
             libraryCause_ = entry.id;
-        } else if (entry.id == std::string(kInstantiateId) && result.verdict == Verdict::Fail) {
+        } else if (entry.id == std::string(kInstantiateId) && child.result.verdict == Verdict::Fail) {
             instanceCause_ = entry.id;
         }
-        if (!command_.json) {
-            if (report_.checks.empty()) PrintHeader();
-            std::fputs(CheckText(result).c_str(), out_);
-            std::fflush(out_);
-        }
-        report_.checks.push_back(std::move(result));
     }
 
     void PrintHeader() {
