@@ -19,6 +19,23 @@ bool Succeeded(GLenum result) {
 
 }  // namespace
 
+const char* GlewSuccessCodes() {
+#if defined(_WIN32)
+    return "0 (GLEW_OK)";
+#else
+    return "0 (GLEW_OK) and 4 (GLEW_ERROR_NO_GLX_DISPLAY, returned on an EGL context once every function is "
+           "loaded)";
+#endif
+}
+
+bool PluginsShareTheHostsGlew() {
+#if defined(_WIN32)
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool InitialiseGlewOnce(std::string* error) {
     static std::mutex mutex;
     static bool initialised = false;

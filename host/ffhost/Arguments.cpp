@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "CameraInput.h"
@@ -331,11 +332,55 @@ OptionTable BenchOptionTable(Command* command) {
     return table;
 }
 
-OptionTable ValidateOptions(Command* command) {
+// "a,b" into its names; an empty name is a mistake.
+bool AddNames(const std::string& option, const std::string& text, std::vector<std::string>* names,
+              std::string* error) {
+    std::size_t start = 0;
+    for (std::size_t comma; start <= text.size(); start = comma + 1) {
+        comma = std::min(text.find(',', start), text.size());
+        if (comma == start) {
+            *error = option + " wants check names separated by commas, such as " + option +
+                     " values,lifecycle, got '" + text + "'";
+            return false;
+        }
+        names->push_back(text.substr(start, comma - start));
+    }
+    return true;
+}
+
+OptionTable ValidateOptionTable(Command* command) {
     OptionTable table;
+    ValidateOptions& v = command->validate;
     table.flags["--json"] = [command] { command->json = true; };
-    table.withValue["--timeout"] = [command](const std::string& v, std::string* e) {
-        return ParsePositive("--timeout", v, kMaxValidateTimeout, &command->validateTimeout, e);
+    table.flags["--strict"] = [&v] { v.strict = true; };
+    table.withValue["--timeout"] = [&v](const std::string& t, std::string* e) {
+        return ParsePositive("--timeout", t, kMaxValidateTimeout, &v.timeout, e);
+    };
+    table.withValue["--frame-budget"] = [&v](const std::string& t, std::string* e) {
+        return ParsePositive("--frame-budget", t, kMaxFrameBudgetMs, &v.frameBudgetMs, e);
+    };
+    table.withValue["--only"] = [&v](const std::string& t, std::string* e) {
+        return AddNames("--only", t, &v.only, e);
+    };
+    table.withValue["--skip"] = [&v](const std::string& t, std::string* e) {
+        return AddNames("--skip", t, &v.skip, e);
+    };
+    table.withValue["--repeat"] = [&v](const std::string& t, std::string* e) {
+        return ParseWholeNumber("--repeat", t, 1, kMaxValidateRepeat, &v.repeat, e);
+    };
+    table.withValue["--seed"] = [&v](const std::string& t, std::string* e) {
+        int seed = 0;
+        if (!ParseWholeNumber("--seed", t, 0, std::numeric_limits<int>::max(), &seed, e)) return false;
+        v.seed = static_cast<std::uint32_t>(seed);
+        return true;
+    };
+    table.withValue["--junit"] = [&v](const std::string& t, std::string* e) {
+        if (t.empty()) {
+            *e = "--junit wants a file name, such as --junit validate.xml";
+            return false;
+        }
+        v.junit = t;
+        return true;
     };
     AddHostTimeOption(table, command);
     return table;
@@ -350,7 +395,7 @@ struct PluginCommand {
 
 const PluginCommand kPluginCommands[] = {
     {"info", CommandKind::Info, InfoOptions},        {"render", CommandKind::Render, RenderOptionTable},
-    {"bench", CommandKind::Bench, BenchOptionTable}, {"validate", CommandKind::Validate, ValidateOptions},
+    {"bench", CommandKind::Bench, BenchOptionTable}, {"validate", CommandKind::Validate, ValidateOptionTable},
     {"play", CommandKind::Play, PlayOptionTable},
 };
 

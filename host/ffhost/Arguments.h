@@ -90,6 +90,16 @@ struct BenchOptions {
     bool json = false;
 };
 
+struct ValidateOptions {
+    double timeout = 120.0;               // seconds a check may take
+    double frameBudgetMs = 1000;          // a frame that takes longer is named
+    bool strict = false;                  // a warning fails the run
+    std::vector<std::string> only, skip;  // check names, checked against the list by validate
+    int repeat = 1;                       // rounds of every check; from the second on, in random order
+    std::uint32_t seed = 1;               // for random values, orders and parameter changes
+    std::string junit;                    // a JUnit XML file to write, empty for none
+};
+
 // `play` takes render's input, size, rate, tempo, parameters, background and clock options too.
 struct PlayOptions {
     std::string script;  // a file of timed actions, empty for none
@@ -104,12 +114,12 @@ struct Command {
     std::string helpTopic;  // a command's name, or empty for the overview
     std::string plugin;
     bool json = false;
-    double validateTimeout = 120.0;  // seconds a validate check may take
-    std::string thumbnail;           // info: a .png to write the plug-in's thumbnail to
+    std::string thumbnail;  // info: a .png to write the plug-in's thumbnail to
     // How render, bench and validate send the host time (--host-time).
     host::HostTimeUnit hostTimeUnit = host::HostTimeUnit::Milliseconds;
     RenderOptions render;
     BenchOptions bench;
+    ValidateOptions validate;
     PlayOptions play;
 };
 
@@ -122,6 +132,8 @@ constexpr int kMaxSheetColumns = 64;
 constexpr int kMaxSheetTiles = 1024;
 constexpr double kMaxValidateTimeout = 86400.0;
 constexpr double kMaxClipSeconds = 1.0e7;
+constexpr double kMaxFrameBudgetMs = 3600000.0;
+constexpr int kMaxValidateRepeat = 1000;
 
 constexpr std::uint32_t kDemoWidth = 960;
 constexpr std::uint32_t kDemoHeight = 540;

@@ -33,6 +33,10 @@ void RemoveRegisteredFiles() {
     }
 }
 
+// Written before the call it describes and read only by the crash handler or the watchdog.
+char gDetail[256];
+std::atomic<bool> gHasDetail{false};
+
 }  // namespace
 
 bool RemoveIfCrashing(const std::string& path, long writerId) {
@@ -54,6 +58,12 @@ void StopRemovingIfCrashing(const std::string& path) {
         slot.ready.store(false, std::memory_order_release);
         slot.claimed.store(false, std::memory_order_release);
     }
+}
+
+void SetCrashDetail(const std::string& detail) {
+    gHasDetail.store(false);
+    AppendText(gDetail, sizeof gDetail, 0, detail.c_str());
+    gHasDetail.store(!detail.empty());
 }
 
 std::size_t AppendText(char* buffer, std::size_t capacity, std::size_t length, const char* text) {
@@ -83,8 +93,15 @@ void ReportAndExit(ReportStream stream, const char* prefix, const char* what, in
     char line[512];
     std::size_t length = AppendText(line, sizeof line, 0, prefix);
     length = AppendText(line, sizeof line, length, what);
-    length = AppendText(line, sizeof line, length, " during ");
-    length += DescribeCallInFlight(line + length, sizeof line - length);
+    // Between plug-in calls the detail alone says what was going on.
+    if (host::CurrentCall().active || !gHasDetail.load()) {
+        length = AppendText(line, sizeof line, length, " during ");
+        length += DescribeCallInFlight(line + length, sizeof line - length);
+    }
+    if (gHasDetail.load()) {
+        length = AppendText(line, sizeof line, length, ", ");
+        length = AppendText(line, sizeof line, length, gDetail);
+    }
     length = AppendText(line, sizeof line, length, "\n");
     WriteRaw(stream, line, length);
     RemoveRegisteredFiles();

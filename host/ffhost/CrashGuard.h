@@ -19,6 +19,11 @@ void CatchCrashes(ReportStream stream, const char* prefix);
 // during code 17 (process OpenGL), frame 3" as one line. Used where a plug-in call may never return.
 void StartWatchdog(double seconds, ReportStream stream, const char* prefix);
 
+// What the caller is doing, said after the call in a crash or hang line: "code 8 (set parameter),
+// parameter 0 'Gain' set to NaN", or in its place between calls: "crashed (SIGBUS, ...), while
+// loading the library". An empty text clears it. Not for use from two threads at once.
+void SetCrashDetail(const std::string& detail);
+
 // "code 17 (process OpenGL), frame 3", or "no plug-in call" between calls, into `buffer` with a
 // terminating zero; returns its length. Safe in a signal handler.
 std::size_t DescribeCallInFlight(char* buffer, std::size_t capacity);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
-#include "GLObjectCount.h"
+#include "GlewLoader.h"
+#include "InputTexture.h"
+#include "NumberText.h"
 
 namespace ffhost {
 namespace {
@@ -11,9 +15,6 @@ namespace {
 constexpr std::uint32_t kWidth = 320, kHeight = 180;
 constexpr std::uint32_t kResizedWidth = 200, kResizedHeight = 120;
 constexpr int kFrames = 4;
-constexpr int kCycles = 4;
-// Names above this are not looked at when counting live objects; a few instances make far fewer.
-constexpr unsigned int kHighestName = 1u << 14;
 // One step of 8-bit colour: premultiplied colour may exceed alpha by rounding, not more.
 constexpr float kColourTolerance = 1.0f / 255.0f + 1e-4f;
 
@@ -32,14 +33,96 @@ LifecycleRun RunLifecycle(const ValidationTarget& target) {
     LifecycleRun run;
     auto instance = NewCheckedInstance(target, kWidth, kHeight, &run.failure);
     if (!instance) return run;
-    const bool completed = ProcessDemoFrames(*instance, 0, kFrames, &run.failure) &&
+    const bool completed = ProcessDemoFrames(target, *instance, 0, kFrames, &run.failure) &&
                            instance->Resize(kResizedWidth, kResizedHeight, &run.failure) &&
-                           ProcessDemoFrames(*instance, kFrames, kFrames, &run.failure);
+                           ProcessDemoFrames(target, *instance, kFrames, kFrames, &run.failure);
     std::string releaseError;
     if (!instance->Release(&releaseError) && completed) run.failure = releaseError;
     run.violations = instance->ContractViolations();
     return run;
 }
+
+// A colour above its alpha, which no premultiplied picture holds: a pixel that keeps it was not drawn.
+constexpr float kUndrawn[4] = {0.125f, 0.5f, 0.875f, 0.25f};
+
+struct Region {
+    std::size_t pixels = 0;
+    std::uint32_t left = UINT32_MAX, right = 0, bottom = UINT32_MAX, top = 0;
+};
+
+Region UndrawnRegion(const std::vector<float>& rgba, std::uint32_t width) {
+    Region region;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i] != kUndrawn[0] || rgba[i + 1] != kUndrawn[1] || rgba[i + 2] != kUndrawn[2] ||
+            rgba[i + 3] != kUndrawn[3])
+            continue;
+        const auto x = static_cast<std::uint32_t>(i / 4 % width),
+                   y = static_cast<std::uint32_t>(i / 4 / width);
+        ++region.pixels;
+        region.left = std::min(region.left, x);
+        region.right = std::max(region.right, x);
+        region.bottom = std::min(region.bottom, y);
+        region.top = std::max(region.top, y);
+    }
+    return region;
+}
+
+std::string Percent(std::size_t part, std::size_t whole) {
+    return FormatNumber(std::round(1000.0 * static_cast<double>(part) / static_cast<double>(whole)) / 10) +
+           "%";
+}
+
+std::string SizeText(std::uint32_t width, std::uint32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The power-of-two allocation older hosts make for a 320x180 picture.
+constexpr std::uint32_t kPaddedWidth = 512, kPaddedHeight = 256;
+// Two frames count as the same when fewer than one pixel in this many differ: edge pixels may
+// differ by filtering alone. A plug-in that reads the padding of the demo picture, transparent
+// around the person, changes a few percent of the frame.
+constexpr std::size_t kSameFrameShare = 100;
+constexpr float kSameColour = 2.0f / 255.0f;
+
+std::size_t DifferingPixels(const std::vector<float>& a, const std::vector<float>& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (!(std::abs(a[i + c] - b[i + c]) <= kSameColour)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// One frame by a fresh instance from the picture in a texture of the given hardware size (0: the
+// picture's own); false, with the reason noted, when it cannot be drawn.
+bool DrawFrameFromTexture(const ValidationTarget& target, const host::Picture& picture,
+                          std::uint32_t hardwareWidth, std::uint32_t hardwareHeight,
+                          const host::FrameTiming& timing, std::vector<float>* rgba, CheckResult* result) {
+    std::string error;
+    auto instance = NewCheckedInstance(target, kWidth, kHeight, &error);
+    host::InputTexture texture;
+    bool drawn =
+        instance && host::CreateInputTexture(picture, hardwareWidth, hardwareHeight, &texture, &error) &&
+        instance->ProcessTexture(&texture, timing, &error) && instance->ReadOutputFloats(rgba, &error);
+    if (!drawn) result->Note(Verdict::Fail, error);
+    host::ReleaseInputTexture(&texture);
+    if (instance && !instance->Release(&error)) {
+        result->Note(Verdict::Fail, error);
+        drawn = false;
+    }
+    return drawn;
+}
+
+struct SweepSize {
+    std::uint32_t width, height;
+    int frames;  // one at the large size, whose frames are slow on a software driver
+};
+// 1x1, odd sides, and a large frame.
+const SweepSize kSweep[] = {{1, 1, 2}, {333, 187, 2}, {2560, 1440, 1}};
 
 }  // namespace
 
@@ -85,11 +168,11 @@ void CheckTwoInstances(const ValidationTarget& target, CheckResult* result) {
         if (!done) result->Note(Verdict::Fail, std::string(what) + ": " + why);
         return done;
     };
-    step("frames of the first", ProcessDemoFrames(*first, 0, 2, &error), error) &&
-        step("frames of the second", ProcessDemoFrames(*second, 0, 2, &error), error) &&
-        step("the first again", ProcessDemoFrames(*first, 2, 1, &error), error) &&
+    step("frames of the first", ProcessDemoFrames(target, *first, 0, 2, &error), error) &&
+        step("frames of the second", ProcessDemoFrames(target, *second, 0, 2, &error), error) &&
+        step("the first again", ProcessDemoFrames(target, *first, 2, 1, &error), error) &&
         step("releasing the first", first->Release(&error), error) &&
-        step("the second after the first is gone", ProcessDemoFrames(*second, 2, 2, &error), error);
+        step("the second after the first is gone", ProcessDemoFrames(target, *second, 2, 2, &error), error);
     first->Release(&error);
     step("releasing the second", second->Release(&error), error);
     NoteViolations(first->ContractViolations(), result);
@@ -124,7 +207,7 @@ void CheckMissingInput(const ValidationTarget& target, CheckResult* result) {
         }
         host::ReleaseInputTexture(&zeroSized);
     }
-    if (!ProcessDemoFrames(*instance, 0, 2, &error))
+    if (!ProcessDemoFrames(target, *instance, 0, 2, &error))
         result->Note(Verdict::Fail, "a normal frame afterwards failed: " + error);
     std::string releaseError;
     if (!instance->Release(&releaseError)) result->Note(Verdict::Fail, releaseError);
@@ -142,7 +225,8 @@ void CheckOutputColour(const ValidationTarget& target, CheckResult* result) {
     std::size_t notFinite = 0, colourAboveAlpha = 0, outside = 0;
     std::vector<float> rgba;
     for (int frame = 0; frame < kFrames; ++frame) {
-        if (!ProcessDemoFrames(*instance, frame, 1, &error) || !instance->ReadOutputFloats(&rgba, &error)) {
+        if (!ProcessDemoFrames(target, *instance, frame, 1, &error) ||
+            !instance->ReadOutputFloats(&rgba, &error)) {
             result->Note(Verdict::Fail, "frame " + std::to_string(frame) + ": " + error);
             break;
         }
@@ -177,36 +261,126 @@ void CheckOutputColour(const ValidationTarget& target, CheckResult* result) {
     return;
 }
 
-void CheckGLObjects(const ValidationTarget& target, CheckResult* result) {
-    const auto cycle = [&target](std::string* error) {
-        auto instance = NewCheckedInstance(target, kWidth, kHeight, error);
-        if (!instance) return false;
-        const bool drew = ProcessDemoFrames(*instance, 0, 2, error);
-        return instance->Release(error) && drew;
-    };
+void CheckInstantiate(const ValidationTarget& target, CheckResult* result) {
     std::string error;
-    // The first cycle may make objects a plug-in keeps for the whole process on purpose.
-    if (!cycle(&error)) {
+    auto instance = NewCheckedInstance(target, kWidth, kHeight, &error);
+    if (!instance) {
+        result->Note(Verdict::Fail, error + " at " + SizeText(kWidth, kHeight) +
+                                        " in a fresh context (a plug-in that checks glewInit's result must "
+                                        "take " +
+                                        host::GlewSuccessCodes() + " as success)");
+        return;
+    }
+    if (!instance->Release(&error)) {
         result->Note(Verdict::Fail, error);
         return;
     }
-    target.context->MakeCurrent();
-    const host::GLObjectCount before = host::CountLiveGLObjects(kHighestName);
-    for (int i = 0; i < kCycles; ++i) {
-        if (!cycle(&error)) {
-            result->Note(Verdict::Fail, "cycle " + std::to_string(i + 1) + ": " + error);
-            return;
+    result->Note(Verdict::Pass, "code 18 at " + SizeText(kWidth, kHeight) + " and code 19 answered success");
+}
+
+void CheckCoverage(const ValidationTarget& target, CheckResult* result) {
+    host::InstanceSettings settings = CheckedSettings(target, kWidth, kHeight);
+    settings.clearBeforeFrame = false;
+    std::string error;
+    auto instance = NewCheckedInstance(target, settings, &error);
+    if (!instance) {
+        result->Note(Verdict::Fail, error);
+        return;
+    }
+    std::vector<float> rgba;
+    bool drawn = true;
+    for (int frame = 0; frame < kFrames && drawn; ++frame) {
+        host::ClearOutputTarget(instance->Output(), kUndrawn[0], kUndrawn[1], kUndrawn[2], kUndrawn[3]);
+        drawn = ProcessDemoFrames(target, *instance, frame, 1, &error);
+    }
+    if (!drawn || !instance->ReadOutputFloats(&rgba, &error)) result->Note(Verdict::Fail, error);
+    std::string releaseError;
+    if (!instance->Release(&releaseError)) result->Note(Verdict::Fail, releaseError);
+    if (!drawn || rgba.empty()) return;
+    const Region undrawn = UndrawnRegion(rgba, kWidth);
+    if (undrawn.pixels > 0) {
+        result->Note(
+            Verdict::Fail,
+            "frame " + std::to_string(kFrames - 1) + " left " + Percent(undrawn.pixels, kWidth * kHeight) +
+                " of the " + SizeText(kWidth, kHeight) + " viewport undrawn (x " +
+                std::to_string(undrawn.left) + ".." + std::to_string(undrawn.right) + ", y " +
+                std::to_string(undrawn.bottom) + ".." + std::to_string(undrawn.top) +
+                " from the bottom left): the host's clear colour shows there, where hosts expect the "
+                "plug-in to draw every pixel of the viewport it was given");
+    } else {
+        result->Note(Verdict::Pass, "every pixel of the " + SizeText(kWidth, kHeight) +
+                                        " viewport drawn over " + std::to_string(kFrames) + " frames");
+    }
+}
+
+void CheckPaddedInput(const ValidationTarget& target, CheckResult* result) {
+    if (target.plugin->Info().InputCount() == 0) {
+        result->Note(Verdict::Pass, "a source takes no input texture");
+        return;
+    }
+    host::Picture picture;
+    host::FrameTiming timing;
+    std::string error;
+    if (!DemoPicture(kWidth, kHeight, 0, &picture, &timing, &error)) {
+        result->Note(Verdict::Fail, error);
+        return;
+    }
+    // The same first frame drawn by three fresh instances: unpadded, padded, unpadded again. The
+    // two unpadded ones tell whether the plug-in draws the same frame the same way at all.
+    std::vector<float> plain, padded, again;
+    const bool drawn =
+        DrawFrameFromTexture(target, picture, 0, 0, timing, &plain, result) &&
+        DrawFrameFromTexture(target, picture, kPaddedWidth, kPaddedHeight, timing, &padded, result) &&
+        DrawFrameFromTexture(target, picture, 0, 0, timing, &again, result);
+    if (!drawn) return;
+    const std::string hardware = "hardware " + SizeText(kPaddedWidth, kPaddedHeight) + " for a " +
+                                 SizeText(kWidth, kHeight) + " picture";
+    if (DifferingPixels(plain, again) > plain.size() / 4 / kSameFrameShare) {
+        result->Note(Verdict::Pass, "not judged: two fresh instances draw the same first frame differently");
+        return;
+    }
+    const std::size_t differing = DifferingPixels(plain, padded);
+    if (differing > plain.size() / 4 / kSameFrameShare) {
+        result->Note(Verdict::Fail, "with its input in a padded texture (" + hardware + "), " +
+                                        Percent(differing, kWidth * kHeight) +
+                                        " of the frame differs from the same frame unpadded: the plug-in "
+                                        "reads the padding; scale texture coordinates by width / "
+                                        "hardwareWidth and height / hardwareHeight");
+    } else {
+        result->Note(Verdict::Pass, "the same frame with its input padded (" + hardware + ")");
+    }
+}
+
+void CheckSizes(const ValidationTarget& target, CheckResult* result) {
+    for (const auto& [width, height, frames] : kSweep) {
+        std::string error;
+        const std::string at = "at " + SizeText(width, height);
+        auto instance = NewCheckedInstance(target, width, height, &error);
+        std::vector<float> rgba;
+        if (!instance) {
+            result->Note(Verdict::Fail, at + ": " + error);
+            continue;
         }
+        if (!ProcessDemoFrames(target, *instance, 0, frames, &error) ||
+            !instance->ReadOutputFloats(&rgba, &error))
+            result->Note(Verdict::Fail, at + ": " + error);
+        else if (std::any_of(rgba.begin(), rgba.end(), [](float v) { return !std::isfinite(v); }))
+            result->Note(Verdict::Fail, at + ": the frame holds NaN or infinite values");
+        if (!instance->Release(&error)) result->Note(Verdict::Fail, at + ": " + error);
+        std::vector<std::string> violations;
+        for (const std::string& violation : instance->ContractViolations())
+            violations.push_back(at + ": " + violation);
+        NoteViolations(violations, result);
     }
-    target.context->MakeCurrent();
-    const host::GLObjectCount after = host::CountLiveGLObjects(kHighestName);
-    for (const std::string& growth : host::GLObjectGrowth(before, after))
-        result->Note(Verdict::Fail, growth + " after " + std::to_string(kCycles) + " more cycles");
     if (result->evidence.empty()) {
-        result->Note(Verdict::Pass, "live GL objects unchanged over " + std::to_string(kCycles) +
-                                        " cycles of instantiate, 2 frames, de-instantiate");
+        std::string sizes;
+        for (const SweepSize& size : kSweep) {
+            sizes += (sizes.empty() ? "" : ", ") + SizeText(size.width, size.height) + " (" +
+                     Counted(static_cast<std::size_t>(size.frames), "frame") + ")";
+        }
+        result->Note(Verdict::Pass,
+                     sizes + ": instantiated, drawn, finite output, state as the host left it");
     }
-    return;
 }
 
 }  // namespace ffhost

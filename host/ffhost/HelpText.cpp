@@ -156,30 +156,45 @@ instantiation is timed compiling.
   --host-time ms|seconds  the unit of the host time sent with code 20 (default ms), as for render
 )";
 
-const char* const kValidate = R"(ffhost validate PLUGIN [--json] [--timeout SECONDS] [--host-time ms|seconds]
+const char* const kValidate = R"(ffhost validate PLUGIN [--json] [--strict] [--only NAMES] [--skip NAMES]
+                [--repeat N] [--seed N] [--frame-budget MS] [--junit FILE] [--timeout SECONDS]
+                [--host-time ms|seconds]
 
-Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect: identity and
-info structures; every parameter's type, default, range, option entries and display name (code
-51 writes at most maxToWrite bytes); code 7 text inside its 16 bytes; in-range values read back
-as set, NaN, infinite and out-of-range values refused or clamped (a warning when not); event
-parameters pressed, their events (code 46) read, and no option left outside its options; GL
-functions loaded by the plug-in itself, not lent by the host; instantiate, frames, resize and
-de-instantiate leaving the GL state as the host set it; no GL error left behind; two instances
-at once; a frame with no input or a zero-sized input; output that is valid premultiplied colour
-without NaN; no growth of live GL objects over repeated instantiate and de-instantiate; unknown
-codes and calls without an instance answered with failure; null inputs (a warning at most).
+Loads any FFGL 2 plug-in and checks, one by one, that it behaves as hosts expect. The
+checks, by name: identity (the library loads; codes 0, 13, 34), instantiate (codes 18 and 19;
+the plug-in's compile log), parameters (types, defaults, ranges, options), display-names (code
+51), display-text (code 7 inside 16 bytes), values (in-range values, ends, middle and seeded
+random ones, read back as set; NaN, infinite and out-of-range values refused or clamped, a
+warning when not), events (code 46; options kept among their elements), glew (GL functions
+loaded by the plug-in itself), lifecycle (GL state as the host set it), gl-errors,
+two-instances, missing-input, output (valid premultiplied colour), coverage (every pixel of the
+viewport drawn), padded-input (hardware size larger than the picture), sizes (1x1, odd, large),
+frame-time (each frame within the budget), gl-objects (instantiate and de-instantiate cycles),
+resize-leaks, frame-growth (objects made per resize or per frame of a live instance), threads
+(instantiate on one thread, draw on another), two-contexts, bad-calls (unknown codes, calls
+without an instance), null-inputs (a warning at most).
 
 Each check runs in a process of its own: a crash, an abort or a hang is that check's FAIL (WARN
-for the null inputs), naming the FFGL call and the frame, and the other checks still run. Each
-check reports PASS, WARN or FAIL with the evidence.
+for the null inputs), naming the FFGL call, the frame and the parameter and value being set, and
+the other checks still run. A library that cannot be loaded, or an instance that cannot be made,
+is one FAIL; the checks that needed it are listed as not run.
 
-  --json               the report as one JSON object, always whole
+  --json               the report as one JSON object, always whole, with ffhost's version,
+                       the GL renderer and each check's time
+  --strict             a warning fails the run too
+  --only NAMES         run only these checks (names separated by commas)
+  --skip NAMES         run all but these
+  --repeat N           run the checks N times; from the second round on in random order, with a
+                       random parameter change between frames
+  --seed N             the seed of the random values, orders and changes (default 1)
+  --frame-budget MS    a frame that takes longer fails frame-time (default 1000)
+  --junit FILE         also write the report as JUnit XML, for CI
   --timeout SECONDS    how long one check may take before it counts as hung (default 120)
   --host-time ms|seconds  the unit of the host time sent with code 20 (default ms, as VJ hosts
                        send it; seconds, as the FFGL interface says)
 
-exit codes: 0 no check failed (warnings allowed), 1 a check failed or the plug-in could not be
-loaded, 2 the command line needs fixing.
+exit codes: 0 no check failed (warnings allowed unless --strict), 1 a check failed or the
+plug-in could not be loaded, 2 the command line needs fixing.
 )";
 
 const char* const kPlay = R"(ffhost play PLUGIN [options]

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "FFGLValues.h"
+#include "GlewLoader.h"
 #include "InfoPrinter.h"
 #include "NumberText.h"
 #include "PluginInstance.h"
@@ -20,6 +21,9 @@ constexpr std::size_t kDisplayTextBytes = 16;
 constexpr std::uint8_t kSentinel = 0x5A;
 constexpr std::size_t kProbeBuffer = 64;
 constexpr std::uint32_t kSide = 64;
+// In-range values tried at random per parameter, besides its ends and middle: a read-back that
+// rounds to steps passes those three.
+constexpr int kRandomValues = 8;
 
 bool IsKnownParameterType(FFUInt32 type) {
     static const FFUInt32 kTypes[] = {ff::TypeBoolean,
@@ -44,16 +48,6 @@ bool IsKnownParameterType(FFUInt32 type) {
 
 bool HoldsNumber(const host::ParameterDescription& parameter) {
     return !parameter.IsText() && parameter.type != ff::TypeBuffer;
-}
-
-std::string Named(const host::ParameterDescription& parameter) {
-    return "parameter " + std::to_string(parameter.index) + " '" + parameter.internalName + "'";
-}
-
-std::string Shown(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "+inf" : "-inf";
-    return FormatNumber(value);
 }
 
 void CheckInfoRecord(const PluginInfoStruct& info, CheckResult* result) {
@@ -140,16 +134,15 @@ bool Acceptable(const host::ParameterDescription& p, float value) {
     return std::isfinite(value) && value >= low - slack && value <= high + slack;
 }
 
+// What BadValues holds, in its order, as the report names them.
+const char* const kBadValueKinds[] = {"NaN", "+inf", "-inf", "a value far above the range",
+                                      "a value far below the range"};
+
 std::vector<float> BadValues(const host::ParameterDescription& p) {
     const auto [low, high] = ValidSpan(p);
     const float span = std::max(1.0f, high - low);
     return {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
             -std::numeric_limits<float>::infinity(), high + 10 * span, low - 10 * span};
-}
-
-FFMixed SetRaw(const host::PluginInstance& instance, FFUInt32 index, float value) {
-    SetParameterStruct change{index, host::MixedFloat(value)};
-    return instance.Call(ff::SetParameter, host::MixedPointer(&change));
 }
 
 float HeldValue(const host::PluginInstance& instance, FFUInt32 index) {
@@ -217,23 +210,28 @@ void CheckIdentity(const ValidationTarget& target, CheckResult* result) {
 void CheckParameters(const ValidationTarget& target, CheckResult* result) {
     const auto& parameters = target.plugin->Parameters();
     for (const host::ParameterDescription& parameter : parameters) CheckParameterMetadata(parameter, result);
+    if (result->evidence.empty()) {
+        result->Note(Verdict::Pass, Counted(parameters.size(), "parameter") +
+                                        ": known types, defaults inside their ranges, named option elements");
+    }
+}
+
+void CheckDisplayNames(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kSide, kSide, &error);
     if (!instance) {
-        result->Note(Verdict::Warn, "display names not checked: " + error);
+        result->Note(Verdict::Fail, error);
         return;
     }
-    for (const host::ParameterDescription& parameter : parameters) {
+    for (const host::ParameterDescription& parameter : instance->Parameters()) {
         const std::string overrun = DisplayNameOverrun(*instance, parameter.index);
         if (!overrun.empty()) result->Note(Verdict::Fail, Named(parameter) + ": " + overrun);
     }
     instance->Release(&error);
     if (result->evidence.empty()) {
-        result->Note(Verdict::Pass, Counted(parameters.size(), "parameter") +
-                                        ": known types, defaults inside their ranges, named "
-                                        "option elements, display names within maxToWrite");
+        result->Note(Verdict::Pass, Counted(instance->Parameters().size(), "parameter") +
+                                        ": display names within maxToWrite");
     }
-    return;
 }
 
 void CheckDisplayText(const ValidationTarget& target, CheckResult* result) {
@@ -266,6 +264,53 @@ void CheckDisplayText(const ValidationTarget& target, CheckResult* result) {
     return;
 }
 
+namespace {
+
+// Per kind of bad value ("after setting NaN (accepted)"), what the parameters that kept one hold.
+using KeptValues = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// Sets the ends, middle and random values of the range and reads each back; the first that does
+// not come back as set is a failure. Returns how many were tried.
+int TryGoodValues(const ValidationTarget& target, const host::PluginInstance& instance,
+                  const host::ParameterDescription& parameter, CheckResult* result) {
+    // Seeded per parameter: the same values whether or not the run began with this one.
+    std::mt19937 random(target.seed + parameter.index);
+    std::vector<float> values = GoodValues(parameter);
+    for (int i = 0; i < kRandomValues && parameter.type != ff::TypeOption; ++i)
+        values.push_back(RandomValueInRange(parameter, &random));
+    int tried = 0;
+    for (float value : values) {
+        ++tried;
+        const bool taken = host::Succeeded(SetParameterNamed(instance, parameter, value, ""));
+        const float held = HeldValue(instance, parameter.index);
+        if (SameValue(parameter, held, value)) continue;
+        result->Note(Verdict::Fail, Named(parameter) + ": after setting " + Shown(value) + " (" +
+                                        (taken ? "accepted" : "refused") + "), inside its range, it holds " +
+                                        Shown(held));
+        break;
+    }
+    return tried;
+}
+
+// Sets each bad value; what the parameter keeps of them goes into `kept`. Returns how many.
+int TryBadValues(const host::PluginInstance& instance, const host::ParameterDescription& parameter,
+                 KeptValues* kept) {
+    const std::vector<float> bad = BadValues(parameter);
+    for (std::size_t kind = 0; kind < bad.size(); ++kind) {
+        const bool taken = host::Succeeded(SetParameterNamed(instance, parameter, bad[kind], ""));
+        const float held = HeldValue(instance, parameter.index);
+        if (Acceptable(parameter, held)) continue;
+        const std::string what =
+            "after setting " + std::string(kBadValueKinds[kind]) + (taken ? " (accepted)" : " (refused)");
+        auto line = std::find_if(kept->begin(), kept->end(), [&](const auto& k) { return k.first == what; });
+        if (line == kept->end()) line = kept->insert(kept->end(), {what, {}});
+        line->second.push_back(parameter.internalName + " holds " + Shown(held));
+    }
+    return static_cast<int>(bad.size());
+}
+
+}  // namespace
+
 void CheckValues(const ValidationTarget& target, CheckResult* result) {
     std::string error;
     auto instance = NewCheckedInstance(target, kSide, kSide, &error);
@@ -274,36 +319,30 @@ void CheckValues(const ValidationTarget& target, CheckResult* result) {
         return;
     }
     int readBack = 0, tried = 0;
+    KeptValues kept;
     for (const host::ParameterDescription& parameter : instance->Parameters()) {
-        if (!HoldsNumber(parameter) || parameter.type == ff::TypeEvent) continue;
-        for (float value : GoodValues(parameter)) {
-            ++readBack;
-            const bool taken = host::Succeeded(SetRaw(*instance, parameter.index, value));
-            const float held = HeldValue(*instance, parameter.index);
-            if (!SameValue(parameter, held, value)) {
-                result->Note(Verdict::Fail, Named(parameter) + ": after setting " + Shown(value) + " (" +
-                                                (taken ? "accepted" : "refused") +
-                                                "), inside its range, it holds " + Shown(held));
-            }
-        }
-        for (float bad : BadValues(parameter)) {
-            ++tried;
-            const bool taken = host::Succeeded(SetRaw(*instance, parameter.index, bad));
-            const float held = HeldValue(*instance, parameter.index);
-            if (!Acceptable(parameter, held)) {
-                // FFGL asks no plug-in to clamp, and hosts send values from the range they were given.
-                result->Note(Verdict::Warn,
-                             Named(parameter) + ": after setting " + Shown(bad) + " (" +
-                                 (taken ? "accepted" : "refused") + ") it holds " + Shown(held) +
-                                 "; hosts send values inside the range, but a plug-in that keeps "
-                                 "such a value may draw garbage");
-            }
-        }
-        SetRaw(*instance, parameter.index, parameter.defaultValue);
+        if (!HoldsNumber(parameter) || parameter.type == ff::TypeEvent ||
+            parameter.index < target.firstParameter)
+            continue;
+        if (target.reachedParameter) target.reachedParameter(parameter.index);
+        readBack += TryGoodValues(target, *instance, parameter, result);
+        tried += TryBadValues(*instance, parameter, &kept);
+        SetParameterNamed(*instance, parameter, parameter.defaultValue, "its default");
     }
     instance->Release(&error);
+    for (const auto& [what, holders] : kept) {
+        // FFGL asks no plug-in to clamp, and hosts send values from the range they were given.
+        std::string list;
+        for (const std::string& held : holders) list += (list.empty() ? "" : ", ") + held;
+        result->Note(Verdict::Warn,
+                     what + ": " + list +
+                         " (hosts send values inside the range, but a plug-in that keeps such a "
+                         "value may draw garbage)");
+    }
     if (result->evidence.empty()) {
-        result->Note(Verdict::Pass, Counted(readBack, "value") + " inside the ranges read back as set; " +
+        result->Note(Verdict::Pass, Counted(readBack, "value") + " inside the ranges (ends, middle and " +
+                                        std::to_string(kRandomValues) + " at random each, seed " +
+                                        std::to_string(target.seed) + ") read back as set; " +
                                         Counted(tried, "bad value") +
                                         " (NaN, +inf, -inf, far above and below the range) each refused or "
                                         "clamped into the range");
@@ -340,9 +379,9 @@ void CheckEvents(const ValidationTarget& target, CheckResult* result) {
     for (const host::ParameterDescription& parameter : parameters) {
         if (parameter.type != ff::TypeEvent) continue;
         ++presses;
-        SetRaw(*instance, parameter.index, 1.0f);
+        SetParameterNamed(*instance, parameter, 1.0f, "pressed");
         collect("after pressing " + Named(parameter));
-        SetRaw(*instance, parameter.index, 0.0f);
+        SetParameterNamed(*instance, parameter, 0.0f, "released");
         collect("after releasing " + Named(parameter));
     }
     instance->Release(&error);
@@ -430,16 +469,27 @@ void CheckGlewLoading(const ValidationTarget& target, CheckResult* result) {
     const FFMixed made = target.plugin->Call(ff::InstantiateGL, host::MixedPointer(&viewport), nullptr);
     const FFInstanceID instance = const_cast<void*>(host::PointerOf(made));
     if (!instance) {
-        result->Note(Verdict::Fail,
+        result->Note(GlewFaultVerdict(),
                      "code 18 (instantiate GL) failed in a process where the host had not "
-                     "loaded GL functions for the plug-in; load them in the plug-in itself "
-                     "(glewInit on every platform)");
+                     "loaded GL functions, though it works where the host had: " +
+                         GlewAdvice());
         return;
     }
     target.plugin->Call(ff::DeinstantiateGL, host::MixedUInt(0), instance);
     result->Note(Verdict::Pass,
                  "codes 18 and 19 work in a process where the host loaded no GL functions: "
                  "the plug-in loads its own");
+}
+
+Verdict GlewFaultVerdict() { return host::PluginsShareTheHostsGlew() ? Verdict::Warn : Verdict::Fail; }
+
+std::string GlewAdvice() {
+    return std::string(host::PluginsShareTheHostsGlew()
+                           ? "it works only in hosts that initialise GLEW themselves, since it shares the "
+                             "system's GLEW with them"
+                           : "its own copy of GLEW is never initialised") +
+           "; call glewInit (or load GL functions) in code 18 on every platform, and take " +
+           host::GlewSuccessCodes() + " as success";
 }
 
 }  // namespace ffhost

@@ -159,6 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"render", "fx.so", "-y", "--no-overwrite"}, {"-y (--overwrite)", "contradict"}},
         UsageCase{{"validate"}, {"validate needs the plug-in library"}},
         UsageCase{{"validate", "fx.so", "--frames", "2"}, {"unknown option '--frames' for validate"}},
+        UsageCase{{"validate", "fx.so", "--repeat", "0"}, {"--repeat", "1 to 1000"}},
+        UsageCase{{"validate", "fx.so", "--seed", "-1"}, {"--seed", "whole number"}},
+        UsageCase{{"validate", "fx.so", "--frame-budget", "0"}, {"--frame-budget", "above 0"}},
+        UsageCase{{"validate", "fx.so", "--only", "values,,events"}, {"--only", "separated by commas"}},
+        UsageCase{{"validate", "fx.so", "--skip", ""}, {"--skip", "separated by commas"}},
+        UsageCase{{"validate", "fx.so", "--junit", ""}, {"--junit wants a file name"}},
         UsageCase{{"render", "fx.so", "--input", "f/%d_%d.png"}, {"one number field"}},
         UsageCase{{"render", "fx.so", "--output", "out.tiff"}, {"cannot write 'out.tiff'", "a .png file"}},
         UsageCase{{"render", "fx.so", "--output", "out/%04d.exr"}, {"end in .png"}},
@@ -215,6 +221,19 @@ TEST(Arguments, OptionsGoAnywhereAndHaveShortForms) {
     const Command validate = MustParse({"validate", "--json", "fx.so"});
     EXPECT_EQ(validate.kind, CommandKind::Validate);
     EXPECT_TRUE(validate.json);
+    EXPECT_FALSE(validate.validate.strict);
+    EXPECT_EQ(validate.validate.repeat, 1);
+    const Command tuned =
+        MustParse({"validate", "fx.so", "--strict", "--only", "values,events", "--skip=glew", "--repeat", "3",
+                   "--seed", "42", "--frame-budget", "250", "--junit", "v.xml", "--timeout", "9"});
+    EXPECT_TRUE(tuned.validate.strict);
+    EXPECT_EQ(tuned.validate.only, (std::vector<std::string>{"values", "events"}));
+    EXPECT_EQ(tuned.validate.skip, (std::vector<std::string>{"glew"}));
+    EXPECT_EQ(tuned.validate.repeat, 3);
+    EXPECT_EQ(tuned.validate.seed, 42u);
+    EXPECT_EQ(tuned.validate.frameBudgetMs, 250.0);
+    EXPECT_EQ(tuned.validate.junit, "v.xml");
+    EXPECT_EQ(tuned.validate.timeout, 9.0);
 }
 
 TEST(Arguments, StartAndLengthOfAClipInFfmpegsForms) {

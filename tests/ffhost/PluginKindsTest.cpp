@@ -33,6 +33,7 @@ struct KindCase {
     int validateExit;              // 0 when nothing fails
     std::string validateLine;      // the start of the check line that is not PASS, or the totals
     std::string validateEvidence;  // what that check says
+    std::string validateCheck;     // the check that says it, run alone for the JSON
 };
 
 class PluginKinds : public ScratchFolder, public testing::WithParamInterface<KindCase> {};
@@ -58,7 +59,7 @@ TEST_P(PluginKinds, RunThroughInfoRenderBenchAndValidate) {
     EXPECT_TRUE(Holds(validate.output, "\n" + c.validateLine)) << validate.output;
     EXPECT_TRUE(Holds(validate.output, c.validateEvidence)) << validate.output;
 
-    const RunResult json = RunFfhost({"validate", "--json", plugin}, false);
+    const RunResult json = RunFfhost({"validate", "--json", "--only", c.validateCheck, plugin}, false);
     EXPECT_EQ(json.exitCode, c.validateExit) << json.output;
     EXPECT_EQ(json.output.rfind("{\n", 0), 0u) << json.output;
     EXPECT_TRUE(Holds(json.output, "\"failed\": " + std::to_string(c.validateExit) + "\n}\n")) << json.output;
@@ -69,20 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PluginKinds,
     testing::Values(
         KindCase{"source", "inputs: none (code 10: minimum 0, maximum 0)", 0,
-                 "14 passed, 0 warnings, 0 failed", "display names within maxToWrite"},
-        KindCase{"mixer", "inputs: 2 (code 10: minimum 2, maximum 2)", 0, "14 passed, 0 warnings, 0 failed",
-                 "state as the host left it after each GL call"},
+                 "24 passed, 0 warnings, 0 failed", "display names within maxToWrite", "display-names"},
+        KindCase{"mixer", "inputs: 2 (code 10: minimum 2, maximum 2)", 0, "24 passed, 0 warnings, 0 failed",
+                 "state as the host left it after each GL call", "lifecycle"},
         KindCase{
             "events", "2   Shuffle       Shuffle Now   event", 1, "FAIL  event parameters pressed",
             "after pressing parameter 2 'Shuffle': option parameter 1 'Leak' holds 7, none of its options "
-            "(0 .. 3)"},
+            "(0 .. 3)",
+            "events"},
         KindCase{"null_crash", "inputs: 1 (code 10: minimum 1, maximum 1)", 0,
                  "WARN  null pointers as inputs",
-                 "crashed (SIGSEGV, an invalid memory access) during code 8 (set parameter)"},
-        KindCase{"no_glew", "type effect", 1, "FAIL  GL functions loaded by the plug-in itself",
-                 "crashed (SIGSEGV, an invalid memory access) during code 18 (instantiate GL)"},
-        KindCase{"millisecond_clock", "type effect", 0, "14 passed, 0 warnings, 0 failed",
-                 "no GL objects alive"}),
+                 "crashed (SIGSEGV, an invalid memory access) during code 8 (set parameter)", "null-inputs"},
+        // On Linux a plug-in shares the system's GLEW with its host: relying on the host's is a
+        // warning, and the advice names what glewInit returns on an EGL context.
+        KindCase{"no_glew", "type effect", 0, "WARN  GL functions loaded by the plug-in itself",
+                 "crashed (SIGSEGV, an invalid memory access) during code 18 (instantiate GL)", "glew"},
+        KindCase{"millisecond_clock", "type effect", 0, "24 passed, 0 warnings, 0 failed",
+                 "no GL objects alive", "gl-objects"}),
     [](const testing::TestParamInfo<KindCase>& info) { return info.param.kind; });
 
 class Kinds : public ScratchFolder {};
@@ -161,7 +165,9 @@ TEST_F(Kinds, CrashInRenderOrBenchNamesTheCallAndTheFrame) {
 }
 
 TEST_F(Kinds, HangingCheckFailsByItselfAndTheJsonIsWhole) {
-    const RunResult run = RunFfhost({"validate", "--json", "--timeout", "2", KindFixture("hangs")}, false);
+    const RunResult run = RunFfhost({"validate", "--json", "--timeout", "2", "--only",
+                                     "lifecycle,frame-time,null-inputs", KindFixture("hangs")},
+                                    false);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(Holds(run.output, "{\"id\": \"lifecycle\", \"title\": ")) << run.output;
     EXPECT_TRUE(Holds(run.output,
@@ -173,7 +179,7 @@ TEST_F(Kinds, HangingCheckFailsByItselfAndTheJsonIsWhole) {
                       "{\"id\": \"null-inputs\", \"title\": \"null pointers as inputs answered with "
                       "FF_FAIL (hosts never send them)\", \"result\": \"PASS\""))
         << run.output;
-    EXPECT_TRUE(Holds(run.output, "\"failed\": 6\n}\n")) << run.output;
+    EXPECT_TRUE(Holds(run.output, "\"failed\": 2\n}\n")) << run.output;
 }
 
 TEST_F(Kinds, FailedRenderRemovesTheFolderItMade) {
