@@ -72,7 +72,10 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
         std::function<std::string()> expected;
     };
     const auto name = [](GLuint n) { return std::to_string(n); };
-    const Case cases[] = {
+    GLuint sampler = 0, query = 0;
+    glGenSamplers(1, &sampler);
+    glGenQueries(1, &query);
+    std::vector<Case> cases = {
         {[&] { glUseProgram(program_); }, [] { glUseProgram(0); },
          [&] { return "current program: expected 0, found " + name(program_); }},
         {[&] {
@@ -135,7 +138,23 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
          [] { return std::string("alpha to coverage: expected off, found on"); }},
         {[] { glEnable(GL_POLYGON_OFFSET_FILL); }, [] { glDisable(GL_POLYGON_OFFSET_FILL); },
          [] { return std::string("polygon offset fill: expected off, found on"); }},
+        {[&] { glBindSampler(4, sampler); }, [] { glBindSampler(4, 0); },
+         [&] { return "texture unit 4 sampler binding: expected 0, found " + name(sampler); }},
+        {[] { glEnable(GL_SAMPLE_MASK); }, [] { glDisable(GL_SAMPLE_MASK); },
+         [] { return std::string("sample mask: expected off, found on"); }},
+        {[] { glSampleMaski(0, 5); }, [] { glSampleMaski(0, ~0u); },
+         [] { return std::string("sample mask value: expected 4294967295, found 5"); }},
+        {[] { glEnable(GL_SAMPLE_COVERAGE); }, [] { glDisable(GL_SAMPLE_COVERAGE); },
+         [] { return std::string("sample coverage: expected off, found on"); }},
+        {[&] { glBeginQuery(GL_ANY_SAMPLES_PASSED, query); }, [] { glEndQuery(GL_ANY_SAMPLES_PASSED); },
+         [&] { return "running any samples passed query: expected 0, found " + name(query); }},
     };
+    if (GLEW_VERSION_4_5 || GLEW_ARB_clip_control) {
+        cases.push_back(
+            {[] { glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE); },
+             [] { glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE); },
+             [] { return std::string("clip origin: expected GL_LOWER_LEFT, found GL_UPPER_LEFT"); }});
+    }
     glViewport(0, 0, 64, 32);
     glScissor(0, 0, 64, 32);
     const host::GLStateSnapshot baseline = host::GLStateSnapshot::Current();
@@ -149,6 +168,8 @@ TEST_F(GLStateTest, ReportsEachLeftoverChangeInWords) {
                   std::vector<std::string>{})
             << "after undoing: " << c.expected();
     }
+    glDeleteSamplers(1, &sampler);
+    glDeleteQueries(1, &query);
 }
 
 // The element-array binding of a non-zero vertex array is that array's own business.
