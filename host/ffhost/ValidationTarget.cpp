@@ -96,8 +96,7 @@ bool ProcessDemoFrames(const ValidationTarget& target, host::PluginInstance& ins
     host::Picture picture = host::Picture::Blank(width, height);
     host::FrameTiming timing;
     for (int frame = first; frame < first + count; ++frame) {
-        if (target.changeParametersBetweenFrames && frame > first)
-            ChangeRandomParameter(target, instance, frame);
+        if (target.changeParametersBetweenFrames && frame > 0) ChangeRandomParameter(target, instance, frame);
         if (!DrawDemo(scene, frame, &picture, &timing, error)) return false;
         if (!instance.ProcessFrame(picture, timing, error)) return false;
     }

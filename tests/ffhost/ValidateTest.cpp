@@ -246,6 +246,19 @@ TEST_F(ValidateLibraries, ThatCannotBeLoadedGiveACompleteReport) {
     }
 }
 
+// From the second round on, a random parameter changes before every frame: the fixture's Leak
+// option, set to one of its leaking values, shows in the GL state. The same seed, the same run.
+TEST(Validate, RepeatedRoundsChangeParametersBetweenFramesAsTheSeedSays) {
+    const std::vector<std::string> args = {
+        "validate", FFHOST_FIXTURE_EFFECT, "--only", "lifecycle", "--repeat", "3", "--seed", "3"};
+    const RunResult run = RunFfhost(args, false);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(Holds(run.output, "PASS  instantiate, frames, resize")) << run.output;
+    EXPECT_TRUE(Holds(run.output, "round 3 of 3, in random order\nFAIL  instantiate, frames, resize"))
+        << run.output;
+    EXPECT_EQ(RunFfhost(args, false).output, run.output);
+}
+
 class ValidateOptions : public ScratchFolder {};
 
 TEST_F(ValidateOptions, OnlySkipRepeatAndJunit) {
