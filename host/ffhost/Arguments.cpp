@@ -287,12 +287,20 @@ OptionTable RenderOptionTable(Command* command) {
     return table;
 }
 
-// Play shares render's options for what it shows; outputs and the cut of a clip belong to render alone.
+// Play shares render's options for what it shows; outputs and the cut of a clip belong to render
+// alone.
 OptionTable PlayOptionTable(Command* command) {
     OptionTable table = RenderOptionTable(command);
-    for (const char* output : {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles",
-                               "--frames", "--start", "-ss", "--length", "-t"})
+    for (const char* output :
+         {"--output", "-o", "--contact-sheet", "--sheet-columns", "--sheet-tiles", "--frames"})
         table.withValue.erase(output);
+    // Named, so that no "did you mean" offers -s (a size) for them.
+    for (const char* cut : {"--start", "-ss", "--length", "-t"}) {
+        table.withValue[cut] = [](const std::string&, std::string* e) {
+            *e = "-ss (--start) and -t (--length) are render's: play shows the whole clip";
+            return false;
+        };
+    }
     for (const char* flag : {"--overwrite", "-y", "--no-overwrite", "-n"}) table.flags.erase(flag);
     PlayOptions& p = command->play;
     table.withValue["--script"] = [&p](const std::string& v, std::string* e) {

@@ -24,6 +24,12 @@ const char* ExceptionText(DWORD code) {
     }
 }
 
+LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
+    ReportAndExit(gStream, gPrefix, ExceptionText(exception->ExceptionRecord->ExceptionCode), kExitCrashed);
+}
+
+void OnAbort(int) { ReportAndExit(gStream, gPrefix, "aborted", kExitCrashed); }
+
 }  // namespace
 
 void StopProcessRaw(long id) {
@@ -32,16 +38,6 @@ void StopProcessRaw(long id) {
     if (TerminateProcess(process, 1)) WaitForSingleObject(process, INFINITE);
     CloseHandle(process);
 }
-
-namespace {
-
-LONG WINAPI OnException(EXCEPTION_POINTERS* exception) {
-    ReportAndExit(gStream, gPrefix, ExceptionText(exception->ExceptionRecord->ExceptionCode), kExitCrashed);
-}
-
-void OnAbort(int) { ReportAndExit(gStream, gPrefix, "aborted", kExitCrashed); }
-
-}  // namespace
 
 void WriteRaw(ReportStream stream, const char* text, std::size_t length) {
     const HANDLE handle = GetStdHandle(stream == ReportStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);

@@ -52,7 +52,8 @@ Runs frames through the plug-in and writes what it draws.
 The start line describes the input: its size, frames, rate, sound, and whether it has alpha or
 is opaque. An effect that keys on alpha sees an opaque picture as all foreground; key it by
 brightness instead where the plug-in offers that (the start line measures 8 frames across a
-clip, or a picture's first frame, and suggests a "Luma Key" value when needed), and put the clip itself behind the effect:
+clip, or a picture's first frame, and suggests a "Luma Key" value when needed), and put the
+clip itself behind the effect:
   ffhost render OrvFumaroleon.so -i clip.mp4 --param "Mask Source=Luma Key" --background input out.mp4
 
 input (--input, -i, default demo):

@@ -137,33 +137,42 @@ bool ReadFramesAcross(const std::string& path, const VideoInfo& info, const Clip
     const FrameSpan span = FramesOfPart(info, part);
     const int available = span.end - span.first;
     const int taken = available > 0 ? std::min(count, available) : 1;
-    frames->clear();
+    // One ffmpeg opens the clip once for each frame, seeking each to its place, and joins the
+    // frames into one stream: a process for each frame took twice as long.
+    std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
     const std::vector<std::string> decoder = DecoderFor(info);
-    const std::string scale = "scale=" + std::to_string(width) + ":" + std::to_string(height);
+    std::string graph, joined;
     for (int step = 0; step < taken; ++step) {
         // The middle frame of each of `taken` equal stretches, so that neither end alone decides;
         // sought half a frame early, since the first frame at or after the time is the one read.
         const int index = span.first + static_cast<int>((step + 0.5) * available / taken);
         const ClipPart at =
             available > 0 ? ClipPart{std::max(0.0, (index - 0.5) / info.fps), std::nullopt} : part;
-        std::vector<std::string> command = {ffmpeg, "-v", "error", "-nostdin"};
         command.insert(command.end(), decoder.begin(), decoder.end());
         const std::vector<std::string> seek = ClipPartArguments(at);
         command.insert(command.end(), seek.begin(), seek.end());
-        command.insert(command.end(), {"-i", path, "-map", "0:v:0", "-frames:v", "1", "-vf", scale, "-f",
-                                       "rawvideo", "-pix_fmt", "rgba", "-"});
-        const ToolMessages messages;
-        auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error, messages.File());
-        if (!child) return false;
+        command.insert(command.end(), {"-i", path});
+        const std::string label = "[v" + std::to_string(step) + "]";
+        graph += "[" + std::to_string(step) + ":v:0]trim=end_frame=1,scale=" + std::to_string(width) + ":" +
+                 std::to_string(height) + ",setpts=PTS-STARTPTS" + label + ";";
+        joined += label;
+    }
+    graph += joined + "concat=n=" + std::to_string(taken) + ":v=1:a=0[out]";
+    command.insert(command.end(), {"-filter_complex", graph, "-map", "[out]", "-vsync", "passthrough", "-f",
+                                   "rawvideo", "-pix_fmt", "rgba", "-"});
+    const ToolMessages messages;
+    auto child = ChildProcess::Start(command, ChildProcess::Direction::FromChild, error, messages.File());
+    if (!child) return false;
+    frames->clear();
+    for (int step = 0; step < taken; ++step) {
         host::Picture frame = host::Picture::Blank(width, height);
-        const bool whole = child->Read(frame.rgba.data(), frame.rgba.size()) == frame.rgba.size();
-        child->Finish();
-        if (!whole) continue;
+        if (child->Read(frame.rgba.data(), frame.rgba.size()) != frame.rgba.size()) break;
         host::PremultiplyPixels(frame.rgba.data(), std::size_t(width) * height);
         frames->push_back(std::move(frame));
     }
+    child->Finish();
     if (!frames->empty()) return true;
-    *error = "cannot read frames of '" + path + "'";
+    *error = "cannot read frames of '" + path + "'" + messages.Report(command);
     return false;
 }
 

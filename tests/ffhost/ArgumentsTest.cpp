@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-ss (--start) and -t (--length) cut a video input", "'demo'"}},
         UsageCase{{"render", "fx.so", "-i", "a.png", "-t", "2"}, {"cut a video input", "'a.png' is none"}},
         UsageCase{{"render", "fx.so", "--star", "2"}, {"did you mean '--start'"}},
+        UsageCase{{"play", "fx.so", "-ss", "2"}, {"-ss (--start) and -t (--length) are render's"}},
         UsageCase{{"render", "fx.so", "-preset", "fast", "-o", "out/"},
                   {"-preset sets the video encoder", "'out/' is no video"}},
         UsageCase{{"render", "fx.so", "-crf", "20"},
