@@ -175,9 +175,9 @@ resize-leaks, frame-growth (objects made per resize or per frame of a live insta
 (instantiate on one thread, draw on another), two-contexts, bad-calls (unknown codes, calls
 without an instance), null-inputs (a warning at most).
 
-Each check runs in a process of its own: a crash, an abort or a hang is that check's FAIL (WARN
-for the null inputs), naming the FFGL call, the frame and the parameter and value being set, and
-the other checks still run. A library that cannot be loaded, or an instance that cannot be made,
+Each check reports PASS, WARN or FAIL with what it saw. It runs in a process of its own: a
+crash, an abort or a hang is that check's FAIL (WARN for the null inputs), naming the FFGL call,
+the frame and the parameter and value being set, and the other checks still run. A library that cannot be loaded, or an instance that cannot be made,
 is one FAIL; the checks that needed it are listed as not run.
 
   --json               the report as one JSON object, always whole, with ffhost's version,
