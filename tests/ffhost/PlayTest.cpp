@@ -279,14 +279,13 @@ TEST_F(Play, APlugInSlowerThanTheInputStillAnswersItsKeysAndDropsFrames) {
         ChildProcess::Direction::FromChildWithErrors, &error);
     ASSERT_TRUE(player) << error;
     const std::vector<std::string> findWindow = {"xdotool", "search", "--sync", "--name", "ffhost play"};
-    const int found = RunTool(findWindow);
+    RunTool(findWindow);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // frames come late meanwhile
-    // Without a window manager the keyboard goes to the window under the pointer.
+    // The key goes to the window itself. xdotool's own result does not count: play may be gone
+    // before the key is released, which xdotool calls a failure.
     std::vector<std::string> pressQuit = findWindow;
-    pressQuit.insert(pressQuit.end(), {"mousemove", "--window", "%1", "20", "20", "key", "q"});
-    const int sent = found == 0 ? RunTool(pressQuit) : found;
-    if (sent != 0) player->Stop();
-    ASSERT_EQ(sent, 0) << "xdotool could not reach the window";
+    pressQuit.insert(pressQuit.end(), {"key", "--window", "%1", "q"});
+    RunTool(pressQuit);
     std::string output;
     auto reading = std::async(std::launch::async, [&] {
         char chunk[4096];
