@@ -15,6 +15,7 @@
 #include "ContextChecks.h"
 #include "CrashGuard.h"
 #include "FFGLValues.h"
+#include "FrameStep.h"
 #include "GLChecks.h"
 #include "GLResourceChecks.h"
 #include "NumberText.h"
@@ -418,6 +419,10 @@ int RunValidate(const Command& command, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "ffhost: %s\n", error.c_str());
         return kExitUsage;
     }
+    // The deterministic clock, as render has it: checks that compare two frames (padded input, two
+    // contexts) judge the plug-in, not how far the wall clock moved between them. The children
+    // inherit it.
+    ChooseClock(false);
     // Every FFGL call, loading the library included, happens in the children: a library that
     // crashes its loader ends a child, never this report.
     ValidationRun run(command, out);
