@@ -11,6 +11,10 @@ namespace ffhost {
 RunResult RunFfhost(const std::vector<std::string>& args, bool withErrors) {
     std::vector<std::string> argv = {FFHOST_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, withErrors);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, bool withErrors) {
     RunResult result;
     std::string error;
     const auto direction =

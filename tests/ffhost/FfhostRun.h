@@ -19,6 +19,9 @@ struct RunResult {
 // With `withErrors` false, ffhost's standard error goes to the test's own.
 RunResult RunFfhost(const std::vector<std::string>& args, bool withErrors = true);
 
+// Any program, looked up on the PATH (`argv[0]`), run to its end.
+RunResult RunProgram(const std::vector<std::string>& argv, bool withErrors = true);
+
 // The plug-in the end-to-end tests drive.
 std::string PluginPath();
 

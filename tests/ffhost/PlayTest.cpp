@@ -258,17 +258,6 @@ TEST_F(Play, ARebuiltPluginIsPickedUpKeepingItsParametersAndABrokenOneIsNot) {
     EXPECT_NE(run.output.find("fixture compile failure"), std::string::npos) << run.output;
 }
 
-// Runs `argv` to its end; its exit code, or -1 when it cannot start.
-int RunTool(const std::vector<std::string>& argv) {
-    std::string error;
-    auto child = ChildProcess::Start(argv, ChildProcess::Direction::FromChildWithErrors, &error);
-    if (!child) return -1;
-    char chunk[512];
-    while (child->Read(chunk, sizeof chunk) > 0) {
-    }
-    return child->Finish();
-}
-
 // An input at 1000 frames a second outruns any plug-in, so every frame of the window comes late.
 // The quit key still reaches it, through the X server as a person's would, and the frames the
 // window could not draw in time are dropped to keep the input's time, and said.
@@ -279,13 +268,13 @@ TEST_F(Play, APlugInSlowerThanTheInputStillAnswersItsKeysAndDropsFrames) {
         ChildProcess::Direction::FromChildWithErrors, &error);
     ASSERT_TRUE(player) << error;
     const std::vector<std::string> findWindow = {"xdotool", "search", "--sync", "--name", "ffhost play"};
-    RunTool(findWindow);
+    RunProgram(findWindow);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // frames come late meanwhile
     // The key goes to the window itself. xdotool's own result does not count: play may be gone
     // before the key is released, which xdotool calls a failure.
     std::vector<std::string> pressQuit = findWindow;
     pressQuit.insert(pressQuit.end(), {"key", "--window", "%1", "q"});
-    RunTool(pressQuit);
+    RunProgram(pressQuit);
     std::string output;
     auto reading = std::async(std::launch::async, [&] {
         char chunk[4096];
